@@ -1,0 +1,20 @@
+#include "app/program.h"
+
+#include "app/frmMain.h"
+#include "frame/frm01.h"
+#include "frame/globals.h"
+#include "platform/windows.h"
+
+void StartWizard() {
+    ResetGlobals();
+    vb::Forms::reset();
+    vb::Forms::registerForm(QStringLiteral("frmMain"), [] { return std::make_unique<frmMain>(); });
+    vb::Forms::registerForm(QStringLiteral("frm01"), [] { return std::make_unique<frm01>(); });
+
+    platform::Desktop& desktop = platform::Desktop::get();
+    desktop.windows().create(QStringLiteral("ThunderRTMain"), gsAppTitle, nullptr, 0, true);
+    platform::RaiseEvent([] {
+        vb::Form* main = vb::Forms::load(QStringLiteral("frmMain"));
+        if (main && !platform::Desktop::get().ended()) main->Show();
+    });
+}

@@ -1,0 +1,73 @@
+#include "frame/modWizard.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+#include "frame/globals.h"
+#include "frame/modHelp.h"
+#include "frame/texts.h"
+#include "platform/controls/basic.h"
+#include "platform/desktop.h"
+
+namespace {
+// Assigning a fraction to a twips property rounds half to even.
+int RoundTwips(double v) { return static_cast<int>(std::nearbyint(v)); }
+}  // namespace
+
+QString AppExeName() { return QFileInfo(platform::Desktop::get().programFile()).completeBaseName(); }
+
+int MsgBox(const QString& prompt, int style) {
+    gsPrompt = prompt;
+    int answer = platform::Desktop::get().messageBox(prompt, style, gsAppTitle);
+    gsPrompt.clear();
+    return answer;
+}
+
+void CenterForm(vb::Form& form) {
+    platform::Desktop& d = platform::Desktop::get();
+    form.Move(RoundTwips((d.screenWidth() - form.Width()) / 2.0), RoundTwips((d.screenHeight() - form.Height()) / 2.0));
+}
+
+void FitButtonToCaption(vb::CommandButton& button, vb::Form& form) {
+    int centre = RoundTwips(button.Left() + button.Width() / 2.0);
+    int width = RoundTwips(form.TextWidth(button.Caption())) + 360;
+    button.setWidth(width);
+    button.setLeft(RoundTwips(centre - button.Width() / 2.0));
+}
+
+void PlaceSideImage(vb::Image& image, vb::Form& page) {
+    auto* img = dynamic_cast<vb::Image*>(page.control(QStringLiteral("img")));
+    if (!img) return;
+    img->setStretch(true);
+    img->Move(img->Left(), page.Height() - image.Height() - 300, image.Width(), image.Height());
+    img->setPicture(image.Picture());
+    img->ZOrder(1);
+}
+
+int ConfirmCancel() {
+    return MsgBox(LoadResString(617), platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
+}
+
+void ExitWizard() {
+    if (!gbFinished) CloseHelp();
+    // The word processor's steps join here once the Word link stands; each ignores its errors.
+    gbNavigating = true;
+    // Files are opened per read and closed at once, so none is open here.
+    platform::Desktop::get().setPointer(platform::Pointer::Default);
+    platform::End();
+}
+
+int NoOperation() { return 0; }
+
+void MoveFormOffScreen(vb::Form& form) {
+    const int screen = platform::Desktop::get().screenHeight();
+    if (form.Top() < screen) form.setTop(form.Top() + screen + 1000);
+}
+
+void MoveFormOnScreen(vb::Form& form) {
+    const int screen = platform::Desktop::get().screenHeight();
+    if (form.Top() > screen) {
+        form.setTop(form.Top() - (screen + 1000));
+        form.setVisible(true);
+    }
+}

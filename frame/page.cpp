@@ -1,0 +1,68 @@
+#include "frame/page.h"
+
+#include "frame/globals.h"
+#include "frame/modHelp.h"
+#include "frame/modWizard.h"
+#include "frame/texts.h"
+
+WizardPage::WizardPage(const QString& name, int helpContext, const QString& nextName)
+    : vb::Form(name, vb::Form::Style{false, QStringLiteral("ThunderRT5Form"), kPageWidth, kPageHeight}),
+      cmdHelp(*this, QStringLiteral("cmdHelp")),
+      cmdBack(*this, QStringLiteral("cmdBack")),
+      cmdNext(*this, nextName),
+      cmdCancel(*this, QStringLiteral("cmdCancel")),
+      img(*this, QStringLiteral("img")),
+      helpContext_(helpContext) {
+    widget()->setPalette(QPalette(QColor(192, 192, 192)));
+    cmdHelp.Move(4080, 5160, 1095, 375);
+    cmdBack.Move(5280, 5160, 1095, 375);
+    cmdNext.Move(6360, 5160, 1095, 375);
+    cmdCancel.Move(7560, 5160, 1095, 375);
+    img.ZOrder(1);
+    cmdHelp.Click = [this] { cmdHelp_Click(); };
+    cmdCancel.Click = [this] { cmdCancel_Click(); };
+}
+
+void WizardPage::StandardLoad(vb::CommandButton* defaultButton) {
+    platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
+    CenterForm(*this);
+    setCancelButton(&cmdCancel);
+    setDefaultButton(defaultButton);
+    cmdHelp.setCaption(LoadResString(1));
+    cmdBack.setCaption(LoadResString(2));
+    cmdNext.setCaption(LoadResString(3));
+    cmdCancel.setCaption(LoadResString(4));
+}
+
+void WizardPage::StandardActivate(vb::Control* focusTarget, bool resetPointer) {
+    gWizard.hPageWnd = hWnd();
+    if (focusTarget && focusTarget->Visible() && focusTarget->Enabled()) focusTarget->SetFocus();
+    SyncHelpWithPage(*this);
+    if (resetPointer) platform::Desktop::get().setPointer(platform::Pointer::Default);
+}
+
+void WizardPage::GoToPage(const QString& target, const std::function<void()>& storeAnswers) {
+    if (!vb::Forms::isAvailable(target)) return;
+    platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
+    if (storeAnswers) storeAnswers();
+    if (vb::Form* next = vb::Forms::load(target)) next->Show();
+    gbNavigating = true;
+    vb::Forms::unload(*this);
+}
+
+void WizardPage::Form_Unload(int&) {
+    if (!gbNavigating) ExitWizard();
+    gbNavigating = false;
+}
+
+void WizardPage::cmdHelp_Click() { ShowHelpTopic(helpContext_); }
+
+void WizardPage::cmdCancel_Click() {
+    if (ConfirmCancel() != platform::IDNO) ExitWizard();
+}
+
+vb::Form* CurrentPage() {
+    for (vb::Form* f : vb::Forms::loaded())
+        if (f->hWnd() == gWizard.hPageWnd) return f;
+    return nullptr;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The string table: texts by id = gnLocaleBase + offset, and the absolute texts 10 to 16.
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The text at an offset from the locale base. An id that the table lacks gives the text of
+// the same offset in the shipped Finnish table (base 10000), so a missing or small Locale
+// value still gives a working wizard.
+QString LoadResString(int offset);
+// One of the absolute texts 10 to 16, whatever the base.
+QString LoadAbsString(int id);
+// The table itself: the text of an id, if it holds one.
+std::optional<QString> StringTableText(std::int16_t id);
+
+// The locale rule: 1000 unless the setting's number is larger than 1000, then that number
+// rounded half to even; a number that a 16-bit value cannot hold counts as absent.
+std::int16_t LocaleBaseFromSetting(const QString& setting);

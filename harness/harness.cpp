@@ -1,0 +1,512 @@
+#include "harness/harness.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include "app/program.h"
+#include "frame/globals.h"
+#include "frame/modRegistry.h"
+#include "platform/controls/basic.h"
+#include "platform/help.h"
+#include "platform/registry.h"
+#include "platform/scripted_desktop.h"
+#include "platform/windows.h"
+
+#ifndef ORLIX_PROGRAM_DIR
+#define ORLIX_PROGRAM_DIR ""
+#endif
+
+namespace harness {
+
+namespace {
+
+// The script's end found the program still waiting: it is stopped where it stands.
+struct ScriptOver {};
+
+QString programFolder() {
+    QString dir = qEnvironmentVariable("ORLIX_PROGRAM_DIR");
+    return dir.isEmpty() ? QStringLiteral(ORLIX_PROGRAM_DIR) : dir;
+}
+
+bool copyTree(const QString& from, const QString& to) {
+    QDir src(from);
+    if (!src.exists()) return false;
+    QDir().mkpath(to);
+    bool ok = true;
+    for (const QFileInfo& fi : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + fi.fileName();
+        if (fi.isDir())
+            ok = copyTree(fi.absoluteFilePath(), target) && ok;
+        else {
+            QFile::remove(target);
+            ok = QFile::copy(fi.absoluteFilePath(), target) && ok;
+        }
+    }
+    return ok;
+}
+
+std::optional<int> keyCode(const QString& name) {
+    static const std::map<QString, int> keys = {
+        {QStringLiteral("Left"), Qt::Key_Left},     {QStringLiteral("Right"), Qt::Key_Right},
+        {QStringLiteral("Up"), Qt::Key_Up},         {QStringLiteral("Down"), Qt::Key_Down},
+        {QStringLiteral("Home"), Qt::Key_Home},     {QStringLiteral("End"), Qt::Key_End},
+        {QStringLiteral("Delete"), Qt::Key_Delete}, {QStringLiteral("Back"), Qt::Key_Backspace},
+        {QStringLiteral("Tab"), Qt::Key_Tab},       {QStringLiteral("Enter"), Qt::Key_Return},
+        {QStringLiteral("Escape"), Qt::Key_Escape}, {QStringLiteral("F1"), Qt::Key_F1},
+    };
+    auto it = keys.find(name);
+    if (it != keys.end()) return it->second;
+    if (name.size() == 1 && name[0].isLetterOrNumber()) return name[0].toUpper().unicode();
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool parseScript(const QString& text, std::vector<Command>* commands, QString* error) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int n = 0; n < lines.size(); ++n) {
+        const QString& line = lines[n];
+        Command c;
+        c.line = n + 1;
+        int i = 0;
+        QStringList words;
+        while (i < line.size()) {
+            QChar ch = line[i];
+            if (ch == QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QLatin1Char('\r')) {
+                ++i;
+                continue;
+            }
+            if (ch == QLatin1Char('#')) break;
+            if (ch == QLatin1Char('"')) {
+                QString s;
+                ++i;
+                bool closed = false;
+                while (i < line.size()) {
+                    QChar d = line[i++];
+                    if (d == QLatin1Char('"')) {
+                        closed = true;
+                        break;
+                    }
+                    if (d != QLatin1Char('\\')) {
+                        s += d;
+                        continue;
+                    }
+                    if (i >= line.size()) break;
+                    QChar e = line[i++];
+                    switch (e.unicode()) {
+                    case 'r': s += QLatin1Char('\r'); break;
+                    case 'n': s += QLatin1Char('\n'); break;
+                    case 't': s += QLatin1Char('\t'); break;
+                    case '"': s += QLatin1Char('"'); break;
+                    case '\\': s += QLatin1Char('\\'); break;
+                    case 'x': {
+                        bool ok = false;
+                        int code = line.mid(i, 2).toInt(&ok, 16);
+                        if (!ok || i + 2 > line.size()) {
+                            *error = QStringLiteral("line %1: bad \\x escape").arg(c.line);
+                            return false;
+                        }
+                        s += QChar(code);
+                        i += 2;
+                        break;
+                    }
+                    default:
+                        *error = QStringLiteral("line %1: unknown escape \\%2").arg(c.line).arg(e);
+                        return false;
+                    }
+                }
+                if (!closed) {
+                    *error = QStringLiteral("line %1: unterminated string").arg(c.line);
+                    return false;
+                }
+                words << s;
+                c.quoted.push_back(true);
+                continue;
+            }
+            int start = i;
+            while (i < line.size() && line[i] != QLatin1Char(' ') && line[i] != QLatin1Char('\t') &&
+                   line[i] != QLatin1Char('\r'))
+                ++i;
+            words << line.mid(start, i - start);
+            c.quoted.push_back(false);
+        }
+        if (words.isEmpty()) continue;
+        c.verb = words.takeFirst();
+        c.quoted.erase(c.quoted.begin());
+        c.args = words;
+        static const QStringList verbs = {
+            QStringLiteral("install"), QStringLiteral("setting"), QStringLiteral("registry"),
+            QStringLiteral("printers"), QStringLiteral("fonts"), QStringLiteral("instance"),
+            QStringLiteral("file"), QStringLiteral("copy"), QStringLiteral("start"),
+            QStringLiteral("click"), QStringLiteral("dblclick"), QStringLiteral("select"),
+            QStringLiteral("type"), QStringLiteral("key"), QStringLiteral("close"),
+            QStringLiteral("answer"), QStringLiteral("foreground"), QStringLiteral("help"),
+            QStringLiteral("wait"), QStringLiteral("expect"),
+        };
+        if (!verbs.contains(c.verb)) {
+            *error = QStringLiteral("line %1: unknown command %2").arg(c.line).arg(c.verb);
+            return false;
+        }
+        commands->push_back(c);
+    }
+    return true;
+}
+
+Harness::Harness(const QString& keepDir) {
+    if (keepDir.isEmpty()) {
+        temp_ = std::make_unique<QTemporaryDir>();
+        root_ = temp_->path();
+    } else {
+        root_ = QDir(keepDir).absolutePath();
+        QDir().mkpath(root_);
+    }
+    auto desktop = std::make_unique<platform::ScriptedDesktop>();
+    desktop_ = desktop.get();
+    platform::Desktop::install(std::move(desktop));
+    desktop_->setLogSink([this](const QString& line) { log_ << line; });
+    desktop_->setEndHandler([] { vb::Forms::destroyAll(); });
+    desktop_->setWaitHook([this] { onWait(); });
+    desktop_->setProgramFile(path(QStringLiteral("program/orlix-wizard")));
+    QDir(root_).mkpath(QStringLiteral("program"));
+    QDir(root_).mkpath(QStringLiteral("data"));
+}
+
+Harness::~Harness() {
+    vb::Forms::reset();
+    platform::Desktop::uninstall();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QString Harness::path(const QString& relative) const {
+    if (QFileInfo(relative).isAbsolute()) return relative;
+    return root_ + QLatin1Char('/') + relative;
+}
+
+int Harness::run(const QString& script) {
+    QString error;
+    commands_.clear();
+    if (!parseScript(script, &commands_, &error)) {
+        log_ << QStringLiteral("script error %1").arg(error);
+        return 2;
+    }
+    next_ = 0;
+    try {
+        while (next_ < commands_.size()) {
+            idleSpins_ = 0;
+            const Command& c = commands_[next_++];
+            execute(c);
+            settle();
+        }
+    } catch (const ScriptOver&) {
+    }
+    return failures_.isEmpty() ? 0 : 1;
+}
+
+void Harness::settle() {
+    // Runs what is pending until the program is idle: no event queued, no timer due.
+    for (int round = 0; round < 10000; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bool busy = QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
+        if (desktop_->timerDue()) {
+            desktop_->advance(0);
+            busy = true;
+        }
+        if (!busy) return;
+    }
+}
+
+void Harness::onWait() {
+    // A wait loop calls DoEvents again and again; a single call (a redraw) is not a wait.
+    if (++idleSpins_ < 3) return;
+    idleSpins_ = 0;
+    if (next_ >= commands_.size()) {
+        log_ << QStringLiteral("script over while the program waits");
+        throw ScriptOver{};
+    }
+    const Command& c = commands_[next_++];
+    execute(c);
+}
+
+void Harness::fail(const Command& c, const QString& message) {
+    QString line = QStringLiteral("failed line %1: %2").arg(c.line).arg(message);
+    log_ << line;
+    failures_ << line;
+}
+
+vb::Form* Harness::form(const QString& name) const { return vb::Forms::find(name); }
+
+vb::Control* Harness::control(const Command& c, const QString& spec, vb::Form** formOut) {
+    int dot = spec.indexOf(QLatin1Char('.'));
+    QString formName = dot < 0 ? spec : spec.left(dot);
+    vb::Form* f = form(formName);
+    if (formOut) *formOut = f;
+    if (!f) {
+        fail(c, QStringLiteral("%1 is not loaded").arg(formName));
+        return nullptr;
+    }
+    if (dot < 0) return nullptr;
+    QString name = spec.mid(dot + 1);
+    int index = -1;
+    if (name.endsWith(QLatin1Char(')'))) {
+        int open = name.indexOf(QLatin1Char('('));
+        index = name.mid(open + 1, name.size() - open - 2).toInt();
+        name = name.left(open);
+    }
+    vb::Control* ctl = f->control(name, index);
+    if (!ctl) fail(c, QStringLiteral("%1 has no control %2").arg(formName, spec.mid(dot + 1)));
+    return ctl;
+}
+
+void Harness::install() {
+    // The program folder with the files beside the program, as the build laid it out.
+    const QString built = programFolder();
+    QDir dir(built);
+    QDir().mkpath(path(QStringLiteral("program")));
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files)) {
+        if (fi.isExecutable()) continue;  // the program itself runs from the build
+        QFile::remove(path(QStringLiteral("program/") + fi.fileName()));
+        QFile::copy(fi.absoluteFilePath(), path(QStringLiteral("program/") + fi.fileName()));
+    }
+    copyTree(built + QStringLiteral("/template"), path(QStringLiteral("template")));
+    copyTree(built + QStringLiteral("/word"), path(QStringLiteral("word")));
+    QDir(root_).mkpath(QStringLiteral("template"));
+    QDir(root_).mkpath(QStringLiteral("word"));
+    QDir(root_).mkpath(QStringLiteral("docs"));
+    QDir(root_).mkpath(QStringLiteral("data"));
+    QString templateFile;
+    const QFileInfoList templates = QDir(path(QStringLiteral("template"))).entryInfoList(QDir::Files);
+    if (!templates.isEmpty()) templateFile = templates.first().absoluteFilePath();
+    platform::Registry& reg = desktop_->registry();
+    auto sz = [](const QString& t) { return platform::RegValue{platform::REG_SZ, t, 0}; };
+    reg.put(platform::HKEY_CURRENT_USER, kWizardKey + QStringLiteral("Locale"), QString(), sz(QStringLiteral("10000")));
+    reg.put(platform::HKEY_CURRENT_USER, kWizardKey + QStringLiteral("Template"), QString(), sz(templateFile));
+    reg.put(platform::HKEY_CURRENT_USER, kWizardKey + QStringLiteral("Target"), QString(), sz(QStringLiteral("Word8")));
+    const QString wordDir = path(QStringLiteral("word")) + QLatin1Char('/');
+    reg.put(platform::HKEY_CURRENT_USER, QStringLiteral("Software\\Microsoft\\Word\\7.0\\Options"),
+            QStringLiteral("PROGRAMDIR"), sz(wordDir));
+    reg.put(platform::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\Office\\8.0\\Word\\InstallRoot"),
+            QStringLiteral("Path"), sz(wordDir));
+}
+
+void Harness::execute(const Command& c) {
+    const QStringList& a = c.args;
+    auto need = [&](int n) {
+        if (a.size() >= n) return true;
+        fail(c, QStringLiteral("%1 needs %2 arguments").arg(c.verb).arg(n));
+        return false;
+    };
+    platform::WindowManager& wm = desktop_->windows();
+
+    if (c.verb == QLatin1String("install")) {
+        install();
+    } else if (c.verb == QLatin1String("setting")) {
+        if (!need(2)) return;
+        const QString key = kWizardKey + a[0];
+        if (a[1] == QLatin1String("none") && !c.quoted[1])
+            desktop_->registry().remove(platform::HKEY_CURRENT_USER, key, QString());
+        else
+            desktop_->registry().put(platform::HKEY_CURRENT_USER, key, QString(),
+                                     platform::RegValue{platform::REG_SZ, a[1], 0});
+    } else if (c.verb == QLatin1String("registry")) {
+        if (!need(4)) return;
+        platform::HKEY root = a[0] == QLatin1String("HKLM") ? platform::HKEY_LOCAL_MACHINE : platform::HKEY_CURRENT_USER;
+        if (a[3] == QLatin1String("none"))
+            desktop_->registry().remove(root, a[1], a[2]);
+        else if (a[3] == QLatin1String("sz") && need(5))
+            desktop_->registry().put(root, a[1], a[2], platform::RegValue{platform::REG_SZ, a[4], 0});
+        else if (a[3] == QLatin1String("dword") && need(5))
+            desktop_->registry().put(root, a[1], a[2], platform::RegValue{platform::REG_DWORD, QString(), a[4].toUInt()});
+    } else if (c.verb == QLatin1String("printers")) {
+        if (need(1)) desktop_->setPrinterCount(a[0].toInt());
+    } else if (c.verb == QLatin1String("fonts")) {
+        desktop_->setFontFamilies(a);
+    } else if (c.verb == QLatin1String("instance")) {
+        desktop_->setOtherInstanceRunning(a.value(0) == QLatin1String("running"));
+    } else if (c.verb == QLatin1String("file")) {
+        if (!need(2)) return;
+        QString p = path(a[0]);
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        QFile f(p);
+        if (!f.open(QIODevice::WriteOnly) || f.write(a[1].toUtf8()) < 0) fail(c, QStringLiteral("cannot write %1").arg(p));
+    } else if (c.verb == QLatin1String("copy")) {
+        if (!need(2)) return;
+        QString to = path(a[1]);
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        QFile::remove(to);
+        if (!QFile::copy(a[0], to)) fail(c, QStringLiteral("cannot copy %1").arg(a[0]));
+    } else if (c.verb == QLatin1String("start")) {
+        started_ = true;
+        StartWizard();
+    } else if (c.verb == QLatin1String("click") || c.verb == QLatin1String("dblclick")) {
+        if (!need(1)) return;
+        if (vb::Control* ctl = control(c, a[0])) {
+            bool done = c.verb == QLatin1String("click") ? ctl->userClick() : ctl->userDblClick();
+            if (!done) fail(c, QStringLiteral("%1 cannot be clicked").arg(a[0]));
+        }
+    } else if (c.verb == QLatin1String("select")) {
+        if (!need(2)) return;
+        if (vb::Control* ctl = control(c, a[0])) {
+            bool done = c.quoted[1] ? ctl->userSelectText(a[1]) : ctl->userSelect(a[1].toInt());
+            if (!done) fail(c, QStringLiteral("%1 has no row %2").arg(a[0], a[1]));
+        }
+    } else if (c.verb == QLatin1String("type")) {
+        if (!need(2)) return;
+        vb::Form* f = nullptr;
+        vb::Control* ctl = control(c, a[0], &f);
+        QWidget* target = ctl ? ctl->widget() : (f ? f->widget() : nullptr);
+        if (!target) return;
+        if (ctl) ctl->SetFocus();
+        const QString& text = a[1];
+        for (int i = 0; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char('\r')) {
+                QTest::keyClick(target, Qt::Key_Return);
+                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+            } else if (text[i] == QLatin1Char('\t')) {
+                QTest::keyClick(target, Qt::Key_Tab);
+            } else {
+                // A typed character: its key where it has one, and its text.
+                QChar ch = text[i];
+                int key = ch.isLetterOrNumber() && ch.unicode() < 128 ? ch.toUpper().unicode() : 0;
+                Qt::KeyboardModifiers mods = ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+                QKeyEvent press(QEvent::KeyPress, key, mods, QString(ch));
+                QApplication::sendEvent(target, &press);
+                QKeyEvent release(QEvent::KeyRelease, key, mods, QString(ch));
+                QApplication::sendEvent(target, &release);
+            }
+            if (desktop_->ended()) break;
+        }
+    } else if (c.verb == QLatin1String("key")) {
+        if (!need(2)) return;
+        vb::Form* f = nullptr;
+        vb::Control* ctl = control(c, a[0], &f);
+        QWidget* target = ctl ? ctl->widget() : (f ? f->widget() : nullptr);
+        if (!target) return;
+        auto code = keyCode(a[1]);
+        if (!code) {
+            fail(c, QStringLiteral("unknown key %1").arg(a[1]));
+            return;
+        }
+        Qt::KeyboardModifiers mods;
+        for (int i = 2; i < a.size(); ++i) {
+            if (a[i] == QLatin1String("shift")) mods |= Qt::ShiftModifier;
+            if (a[i] == QLatin1String("ctrl")) mods |= Qt::ControlModifier;
+            if (a[i] == QLatin1String("alt")) mods |= Qt::AltModifier;
+        }
+        if (ctl) ctl->SetFocus();
+        QTest::keyClick(target, static_cast<Qt::Key>(*code), mods);
+    } else if (c.verb == QLatin1String("close")) {
+        if (!need(1)) return;
+        if (vb::Form* f = form(a[0]))
+            f->widget()->close();
+        else
+            fail(c, QStringLiteral("%1 is not loaded").arg(a[0]));
+    } else if (c.verb == QLatin1String("answer")) {
+        if (!need(1)) return;
+        int answer = platform::answerFromName(a[0]);
+        if (!answer)
+            fail(c, QStringLiteral("unknown button %1").arg(a[0]));
+        else
+            desktop_->queueAnswer(answer);
+    } else if (c.verb == QLatin1String("foreground")) {
+        if (!need(1)) return;
+        platform::HWND h = 0;
+        if (a[0] == QLatin1String("help"))
+            h = desktop_->help().window();
+        else if (vb::Form* f = form(a[0]))
+            h = f->hWnd();
+        if (!h || !wm.isWindow(h))
+            fail(c, QStringLiteral("no window %1").arg(a[0]));
+        else
+            wm.setForeground(h);
+    } else if (c.verb == QLatin1String("help")) {
+        if (a.value(0) == QLatin1String("close"))
+            desktop_->help().close();
+        else if (a.value(0) == QLatin1String("foreign"))
+            desktop_->help().openForeign(a.value(1, QStringLiteral("Ohje")));
+        else
+            fail(c, QStringLiteral("unknown help command"));
+    } else if (c.verb == QLatin1String("wait")) {
+        if (need(1)) desktop_->advance(a[0].toLongLong());
+    } else if (c.verb == QLatin1String("expect")) {
+        if (!need(2)) return;
+        QString why;
+        auto found = value(a[0], &why);
+        if (!found)
+            fail(c, QStringLiteral("%1: %2").arg(a[0], why));
+        else if (*found != a[1])
+            fail(c, QStringLiteral("%1 expected %2 found %3").arg(a[0], platform::logQuote(a[1]), platform::logQuote(*found)));
+    }
+}
+
+QString Harness::pageOnScreen() const {
+    platform::WindowManager& wm = desktop_->windows();
+    const int screen = desktop_->screenHeight();
+    for (platform::HWND h : wm.topLevels())
+        for (vb::Form* f : vb::Forms::loaded())
+            if (f->hWnd() == h && f->name() != QLatin1String("frmMain") && f->Visible() && f->Top() < screen)
+                return f->name();
+    return QStringLiteral("none");
+}
+
+QString Harness::foregroundName() const {
+    platform::WindowManager& wm = desktop_->windows();
+    platform::HWND h = wm.foreground();
+    if (!h) return QStringLiteral("none");
+    for (vb::Form* f : vb::Forms::loaded())
+        if (f->hWnd() == h) return f->name();
+    if (h == desktop_->help().window()) return QStringLiteral("help");
+    return wm.className(h);
+}
+
+std::optional<QString> Harness::value(const QString& path, QString* why) const {
+    auto reason = [&](const QString& r) {
+        if (why) *why = r;
+        return std::nullopt;
+    };
+    if (path == QLatin1String("page")) return pageOnScreen();
+    if (path == QLatin1String("ended")) return desktop_->ended() ? QStringLiteral("True") : QStringLiteral("False");
+    if (path == QLatin1String("foreground")) return foregroundName();
+    if (path == QLatin1String("pointer"))
+        return desktop_->pointer() == platform::Pointer::Hourglass ? QStringLiteral("hourglass") : QStringLiteral("default");
+    if (path == QLatin1String("help.context"))
+        return desktop_->help().isOpen() ? QString::number(desktop_->help().context()) : QStringLiteral("none");
+    QString text;
+    if (GlobalText(path, &text)) return text;
+
+    // PAGE.PROPERTY or PAGE.CONTROL.PROPERTY, a property optionally with (ARG).
+    QStringList parts = path.split(QLatin1Char('.'));
+    if (parts.size() < 2) return reason(QStringLiteral("unknown value"));
+    vb::Form* f = vb::Forms::find(parts[0]);
+    if (!f) return reason(QStringLiteral("%1 is not loaded").arg(parts[0]));
+    auto splitArg = [](QString s, int* arg) {
+        *arg = -1;
+        if (s.endsWith(QLatin1Char(')'))) {
+            int open = s.indexOf(QLatin1Char('('));
+            *arg = s.mid(open + 1, s.size() - open - 2).toInt();
+            s = s.left(open);
+        }
+        return s;
+    };
+    int arg = -1;
+    if (parts.size() == 2) {
+        QString prop = splitArg(parts[1], &arg);
+        auto v = f->property(prop, arg);
+        if (!v) return reason(QStringLiteral("%1 has no property %2").arg(parts[0], parts[1]));
+        return v;
+    }
+    int index = -1;
+    QString name = splitArg(parts[1], &index);
+    vb::Control* ctl = f->control(name, index);
+    if (!ctl) return reason(QStringLiteral("%1 has no control %2").arg(parts[0], parts[1]));
+    QString prop = splitArg(parts.mid(2).join(QLatin1Char('.')), &arg);
+    auto v = ctl->property(prop, arg);
+    if (!v) return reason(QStringLiteral("%1 has no property %2").arg(parts[1], prop));
+    return v;
+}
+
+}  // namespace harness

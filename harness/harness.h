@@ -1,0 +1,74 @@
+#pragma once
+// The acceptance harness: runs the real wizard on the scripted desktop in a sandbox folder,
+// acting as a user as a script says, and keeps the log.
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+class ScriptedDesktop;
+}
+namespace vb {
+class Control;
+class Form;
+}  // namespace vb
+
+namespace harness {
+
+struct Command {
+    int line = 0;
+    QString verb;
+    QStringList args;       // words and strings, strings unquoted
+    std::vector<bool> quoted;
+};
+
+// Splits a script into commands; false and a message for a script it cannot read.
+bool parseScript(const QString& text, std::vector<Command>* commands, QString* error);
+
+class Harness {
+public:
+    // keepDir: the sandbox folder to use and keep; empty for a temporary one.
+    explicit Harness(const QString& keepDir = QString());
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    // 0 when the script ran and every expect held, 1 when one failed, 2 for a script it cannot read.
+    int run(const QString& script);
+
+    const QStringList& log() const { return log_; }
+    QString logText() const { return log_.join(QLatin1Char('\n')); }
+    const QStringList& failures() const { return failures_; }
+    QString sandbox() const { return root_; }
+    QString path(const QString& relative) const;
+    platform::ScriptedDesktop& desktop() { return *desktop_; }
+
+    // The text of a checkable value (PATH of expect); nullopt and a reason when there is none.
+    std::optional<QString> value(const QString& path, QString* why = nullptr) const;
+
+private:
+    void execute(const Command& c);
+    void settle();
+    void onWait();
+    void fail(const Command& c, const QString& message);
+    vb::Form* form(const QString& name) const;
+    vb::Control* control(const Command& c, const QString& spec, vb::Form** formOut = nullptr);
+    QString pageOnScreen() const;
+    QString foregroundName() const;
+    void install();
+
+    std::unique_ptr<QTemporaryDir> temp_;
+    QString root_;
+    platform::ScriptedDesktop* desktop_ = nullptr;
+    std::vector<Command> commands_;
+    std::size_t next_ = 0;
+    int idleSpins_ = 0;
+    bool started_ = false;
+    QStringList log_;
+    QStringList failures_;
+};
+
+}  // namespace harness

@@ -1,0 +1,438 @@
+#include "platform/controls/basic.h"
+
+#include <QCollator>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace vb {
+
+namespace {
+
+// Draws list rows with their Tabs expanded to the list's tab stops.
+class TabStopDelegate : public QStyledItemDelegate {
+public:
+    TabStopDelegate(const ListBox* owner, QObject* parent) : QStyledItemDelegate(parent), owner_(owner) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget* w = opt.widget;
+        QStyle* style = w ? w->style() : nullptr;
+        if (style) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        QFontMetrics fm(opt.font);
+        const double avg = fm.averageCharWidth();
+        std::vector<int> stops = owner_->tabStops();
+        QRect r = opt.rect.adjusted(2, 0, -2, 0);
+        painter->save();
+        painter->setClipRect(opt.rect);
+        painter->setFont(opt.font);
+        painter->setPen(opt.state & QStyle::State_Selected ? opt.palette.color(QPalette::HighlightedText)
+                                                           : opt.palette.color(QPalette::Text));
+        const QStringList parts = text.split(QLatin1Char('\t'));
+        int x = r.left();
+        std::size_t nextStop = 0;
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i > 0) {
+                // The next stop right of the text so far; past the given stops, every 8 characters.
+                int pos = x - r.left();
+                int target = -1;
+                while (nextStop < stops.size()) {
+                    int stopPx = static_cast<int>(stops[nextStop++] * avg / 4.0);
+                    if (stopPx > pos) {
+                        target = stopPx;
+                        break;
+                    }
+                }
+                if (target < 0) {
+                    int every = std::max(1, static_cast<int>(8 * avg));
+                    target = (pos / every + 1) * every;
+                }
+                x = r.left() + target;
+            }
+            painter->drawText(QRect(x, r.top(), std::max(0, r.right() - x), r.height()),
+                              Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, parts[i]);
+            x += fm.horizontalAdvance(parts[i]);
+        }
+        painter->restore();
+    }
+
+private:
+    const ListBox* owner_;
+};
+
+// Hands typed characters to the text box's KeyPress first.
+class KeyPressFilter : public QObject {
+public:
+    KeyPressFilter(TextBox* box, QObject* parent) : QObject(parent), box_(box) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !box_->KeyPress) return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->text().size() != 1) return false;
+        int ascii = ke->text().at(0).unicode();
+        int original = ascii;
+        platform::RaiseEvent([&] { box_->KeyPress(ascii); });
+        if (ascii == 0) return true;
+        if (ascii != original) {
+            QKeyEvent replaced(QEvent::KeyPress, 0, ke->modifiers(), QString(QChar(ascii)));
+            static_cast<QLineEdit*>(watched)->event(&replaced);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    TextBox* box_;
+};
+
+}  // namespace
+
+// --- CommandButton
+
+CommandButton::CommandButton(Form& form, QString name, int index)
+    : Control(form, std::move(name), index, new QPushButton) {
+    button()->setAutoDefault(false);
+    QObject::connect(button(), &QPushButton::clicked, button(), [this] { raiseClick(); });
+}
+QPushButton* CommandButton::button() const { return static_cast<QPushButton*>(widget()); }
+QString CommandButton::Caption() const { return button()->text(); }
+void CommandButton::setCaption(const QString& caption) { button()->setText(caption); }
+std::optional<QString> CommandButton::property(const QString& name, int arg) const {
+    if (name == QLatin1String("Caption")) return Caption();
+    if (name == QLatin1String("Default")) return BoolText(form().defaultButton() == this);
+    if (name == QLatin1String("Cancel")) return BoolText(form().cancelButton() == this);
+    return Control::property(name, arg);
+}
+bool CommandButton::userClick() {
+    if (!button()->isVisibleTo(form().widget()) || !button()->isEnabled()) return false;
+    button()->click();
+    return true;
+}
+
+// --- Label
+
+Label::Label(Form& form, QString name, int index) : Control(form, std::move(name), index, new QLabel) {
+    label()->setTextFormat(Qt::PlainText);
+    label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+QLabel* Label::label() const { return static_cast<QLabel*>(widget()); }
+void Label::setCaption(const QString& caption) {
+    caption_ = caption;
+    // "&&" shows one ampersand; a single "&" marks the access key and is not shown.
+    QString shown;
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&')) {
+            if (i + 1 < caption.size() && caption[i + 1] == QLatin1Char('&')) {
+                shown += QLatin1Char('&');
+                ++i;
+            }
+            continue;
+        }
+        shown += caption[i];
+    }
+    label()->setText(shown);
+    fit();
+}
+void Label::setAutoSize(bool a) {
+    autoSize_ = a;
+    fit();
+}
+void Label::fit() {
+    if (!autoSize_) return;
+    QSize s = label()->sizeHint();
+    Move(left_, top_, static_cast<int>(PixelsToTwips(s.width())), static_cast<int>(PixelsToTwips(s.height())));
+}
+void Label::setWordWrap(bool w) { label()->setWordWrap(w); }
+void Label::setTransparent(bool t) {
+    label()->setAutoFillBackground(!t);
+    label()->setAttribute(Qt::WA_TranslucentBackground, t);
+}
+void Label::setAlignment(int a) {
+    Qt::Alignment h = a == 1 ? Qt::AlignRight : a == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+    label()->setAlignment(h | Qt::AlignTop);
+}
+std::optional<QString> Label::property(const QString& name, int arg) const {
+    if (name == QLatin1String("Caption")) return caption_;
+    return Control::property(name, arg);
+}
+bool Label::userClick() {
+    if (!enabled_) return false;
+    Fire(Click);
+    return true;
+}
+
+// --- Image
+
+Image::Image(Form& form, QString name, int index) : Control(form, std::move(name), index, new QLabel) {}
+QLabel* Image::label() const { return static_cast<QLabel*>(widget()); }
+void Image::setPicture(const QPixmap& p) {
+    picture_ = p;
+    if (!stretch_ && !p.isNull())
+        Move(left_, top_, static_cast<int>(PixelsToTwips(p.width())), static_cast<int>(PixelsToTwips(p.height())));
+    render();
+}
+void Image::setStretch(bool s) {
+    stretch_ = s;
+    label()->setScaledContents(s);
+    render();
+}
+void Image::render() { label()->setPixmap(picture_); }
+bool Image::userClick() {
+    if (!enabled_) return false;
+    Fire(Click);
+    return true;
+}
+
+// --- Frame
+
+Frame::Frame(Form& form, QString name, int index) : Control(form, std::move(name), index, new QGroupBox) {}
+QString Frame::Caption() const { return static_cast<QGroupBox*>(widget())->title(); }
+void Frame::setCaption(const QString& caption) { static_cast<QGroupBox*>(widget())->setTitle(caption); }
+std::optional<QString> Frame::property(const QString& name, int arg) const {
+    if (name == QLatin1String("Caption")) return Caption();
+    return Control::property(name, arg);
+}
+
+// --- OptionButton
+
+OptionButton::OptionButton(Form& form, QString name, int index)
+    : Control(form, std::move(name), index, new QRadioButton) {
+    QObject::connect(radio(), &QRadioButton::clicked, radio(), [this] { Fire(Click); });
+}
+QRadioButton* OptionButton::radio() const { return static_cast<QRadioButton*>(widget()); }
+QString OptionButton::Caption() const { return radio()->text(); }
+void OptionButton::setCaption(const QString& caption) { radio()->setText(caption); }
+bool OptionButton::Value() const { return radio()->isChecked(); }
+void OptionButton::setValue(bool v) {
+    if (v == Value()) return;
+    {
+        SignalBlock block(radio());
+        if (!v) radio()->setAutoExclusive(false);
+        radio()->setChecked(v);
+        if (!v) radio()->setAutoExclusive(true);
+    }
+    if (v) Fire(Click);
+}
+std::optional<QString> OptionButton::property(const QString& name, int arg) const {
+    if (name == QLatin1String("Caption")) return Caption();
+    if (name == QLatin1String("Value")) return BoolText(Value());
+    return Control::property(name, arg);
+}
+bool OptionButton::userClick() {
+    if (!radio()->isVisibleTo(form().widget()) || !radio()->isEnabled()) return false;
+    radio()->click();
+    return true;
+}
+
+// --- TextBox
+
+TextBox::TextBox(Form& form, QString name, int index) : Control(form, std::move(name), index, new QLineEdit) {
+    QObject::connect(edit(), &QLineEdit::textEdited, edit(), [this] { Fire(Change); });
+    edit()->installEventFilter(new KeyPressFilter(this, edit()));
+}
+QLineEdit* TextBox::edit() const { return static_cast<QLineEdit*>(widget()); }
+QString TextBox::Text() const { return edit()->text(); }
+void TextBox::setText(const QString& text) {
+    if (text == Text()) return;
+    {
+        SignalBlock block(edit());
+        edit()->setText(text);
+    }
+    Fire(Change);
+}
+int TextBox::SelStart() const { return edit()->hasSelectedText() ? edit()->selectionStart() : edit()->cursorPosition(); }
+void TextBox::setSelStart(int s) { edit()->setCursorPosition(std::clamp(s, 0, static_cast<int>(Text().size()))); }
+int TextBox::SelLength() const { return static_cast<int>(edit()->selectedText().size()); }
+void TextBox::setSelLength(int n) {
+    int start = SelStart();
+    edit()->setSelection(start, std::clamp(n, 0, static_cast<int>(Text().size()) - start));
+}
+QString TextBox::SelText() const { return edit()->selectedText(); }
+void TextBox::setSelText(const QString& text) {
+    {
+        SignalBlock block(edit());
+        edit()->insert(text);
+    }
+    Fire(Change);
+}
+int TextBox::MaxLength() const { return edit()->maxLength() == 32767 ? 0 : edit()->maxLength(); }
+void TextBox::setMaxLength(int n) { edit()->setMaxLength(n <= 0 ? 32767 : n); }
+void TextBox::setTabStops(const std::vector<int>&) {
+    // A one-line box shows no Tabs; the stops matter only to multi-line boxes, which the
+    // program does not use.
+}
+std::optional<QString> TextBox::property(const QString& name, int arg) const {
+    if (name == QLatin1String("Text")) return Text();
+    if (name == QLatin1String("SelStart")) return QString::number(SelStart());
+    if (name == QLatin1String("SelLength")) return QString::number(SelLength());
+    if (name == QLatin1String("SelText")) return SelText();
+    return Control::property(name, arg);
+}
+
+// --- ListBox
+
+ListBox::ListBox(Form& form, QString name, int index) : Control(form, std::move(name), index, new QListWidget) {
+    list()->setItemDelegate(new TabStopDelegate(this, list()));
+    list()->setSelectionMode(QAbstractItemView::SingleSelection);
+    list()->setUniformItemSizes(true);
+    tabStops_ = {};
+    QObject::connect(list(), &QListWidget::currentRowChanged, list(), [this](int) { Fire(Click); });
+    QObject::connect(list(), &QListWidget::itemDoubleClicked, list(), [this] { Fire(DblClick); });
+}
+QListWidget* ListBox::list() const { return static_cast<QListWidget*>(widget()); }
+
+void ListBox::AddItem(const QString& item, int index) {
+    SignalBlock block(list());
+    int row = index < 0 ? list()->count() : std::min(index, list()->count());
+    if (sorted_ && index < 0) {
+        static const QCollator collator = [] {
+            QCollator c;
+            c.setCaseSensitivity(Qt::CaseInsensitive);
+            return c;
+        }();
+        row = 0;
+        while (row < list()->count() && collator.compare(list()->item(row)->text(), item) <= 0) ++row;
+    }
+    auto* it = new QListWidgetItem(item);
+    it->setData(Qt::UserRole, 0);
+    list()->insertItem(row, it);
+    newIndex_ = row;
+}
+void ListBox::RemoveItem(int index) {
+    if (index < 0 || index >= list()->count()) return;
+    SignalBlock block(list());
+    delete list()->takeItem(index);
+}
+void ListBox::Clear() {
+    SignalBlock block(list());
+    list()->clear();
+    newIndex_ = -1;
+}
+int ListBox::ListCount() const { return list()->count(); }
+QString ListBox::List(int index) const {
+    auto* it = list()->item(index);
+    return it ? it->text() : QString();
+}
+void ListBox::setList(int index, const QString& text) {
+    if (auto* it = list()->item(index)) it->setText(text);
+}
+int ListBox::ListIndex() const {
+    auto* it = list()->currentItem();
+    return it && it->isSelected() ? list()->row(it) : -1;
+}
+void ListBox::setListIndex(int index) {
+    if (index < -1 || index >= list()->count()) return;
+    if (index == ListIndex()) return;
+    {
+        SignalBlock block(list());
+        if (index < 0) {
+            list()->clearSelection();
+            list()->setCurrentRow(-1);
+        } else {
+            list()->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+            list()->scrollToItem(list()->item(index));
+        }
+    }
+    Fire(Click);
+}
+QString ListBox::Text() const { return ListIndex() < 0 ? QString() : List(ListIndex()); }
+int ListBox::ItemData(int index) const {
+    auto* it = list()->item(index);
+    return it ? it->data(Qt::UserRole).toInt() : 0;
+}
+void ListBox::setItemData(int index, int data) {
+    if (auto* it = list()->item(index)) it->setData(Qt::UserRole, data);
+}
+int ListBox::TopIndex() const {
+    QModelIndex top = list()->indexAt(QPoint(1, 1));
+    return top.isValid() ? top.row() : 0;
+}
+void ListBox::setTopIndex(int index) {
+    if (auto* it = list()->item(index)) list()->scrollToItem(it, QAbstractItemView::PositionAtTop);
+}
+void ListBox::setTabStops(const std::vector<int>& dialogUnits) {
+    tabStops_ = dialogUnits;
+    list()->viewport()->update();
+}
+int ListBox::FindString(int start, const QString& prefix) const {
+    const int n = list()->count();
+    if (n == 0) return -1;
+    int first = (start < 0 || start >= n) ? 0 : start + 1;
+    for (int k = 0; k < n; ++k) {
+        int row = (first + k) % n;
+        if (list()->item(row)->text().startsWith(prefix, Qt::CaseInsensitive)) return row;
+    }
+    return -1;
+}
+std::optional<QString> ListBox::property(const QString& name, int arg) const {
+    if (name == QLatin1String("ListIndex")) return QString::number(ListIndex());
+    if (name == QLatin1String("ListCount")) return QString::number(ListCount());
+    if (name == QLatin1String("List")) return List(arg);
+    if (name == QLatin1String("Text")) return Text();
+    if (name == QLatin1String("ItemData")) return QString::number(ItemData(arg));
+    if (name == QLatin1String("TopIndex")) return QString::number(TopIndex());
+    return Control::property(name, arg);
+}
+bool ListBox::userClick() {
+    if (!enabled_) return false;
+    SetFocus();
+    return true;
+}
+bool ListBox::userDblClick() {
+    if (!enabled_ || ListIndex() < 0) return false;
+    Fire(DblClick);
+    return true;
+}
+bool ListBox::userSelect(int row) {
+    if (!enabled_ || row < 0 || row >= ListCount()) return false;
+    list()->setFocus();
+    // As a click on the row: the selection changes and Click follows from the list's signal.
+    list()->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    return true;
+}
+bool ListBox::userSelectText(const QString& text) {
+    for (int i = 0; i < ListCount(); ++i)
+        if (List(i) == text) return userSelect(i);
+    return false;
+}
+
+// --- Timer
+
+Timer::Timer(Form& form, QString name, int index) : Control(form, std::move(name), index, nullptr) {
+    visible_ = false;
+}
+Timer::~Timer() {
+    if (id_ && platform::Desktop::exists()) platform::Desktop::get().stopTimer(id_);
+}
+void Timer::setInterval(int ms) {
+    interval_ = std::max(0, ms);
+    restart();
+}
+void Timer::setTimerEnabled(bool e) {
+    timerEnabled_ = e;
+    restart();
+}
+void Timer::restart() {
+    platform::Desktop& d = platform::Desktop::get();
+    if (id_) d.stopTimer(id_);
+    id_ = 0;
+    if (timerEnabled_ && interval_ > 0) id_ = d.startTimer(interval_, [this] { Fire(OnTimer); });
+}
+std::optional<QString> Timer::property(const QString& name, int arg) const {
+    if (name == QLatin1String("Interval")) return QString::number(interval_);
+    if (name == QLatin1String("Enabled")) return BoolText(timerEnabled_);
+    return Control::property(name, arg);
+}
+
+}  // namespace vb

@@ -1,0 +1,279 @@
+#include "platform/controls/form.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <map>
+
+#include "platform/controls/basic.h"
+#include "platform/controls/control.h"
+#include "platform/desktop.h"
+#include "platform/windows.h"
+
+namespace vb {
+
+namespace {
+
+class FormWidget : public QWidget {
+public:
+    FormWidget(Form* form, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), form_(form) {}
+    Form* form_;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        // Whether the window goes is the form's handlers' decision.
+        e->ignore();
+        if (form_) {
+            Form* f = form_;
+            platform::RaiseEvent([f] { f->handleCloseButton(); });
+        }
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        bool handled = false;
+        if (form_) {
+            Form* f = form_;
+            int key = e->key();
+            auto mods = e->modifiers();
+            platform::RaiseEvent([&] { f->handleKey(key, mods, &handled); });
+        }
+        if (!handled) QWidget::keyPressEvent(e);
+    }
+};
+
+struct Registry {
+    std::map<QString, Forms::Factory> factories;
+    std::map<QString, std::unique_ptr<Form>> forms;
+    std::vector<std::unique_ptr<Form>> graveyard;
+    Form* active = nullptr;
+    Form* taskbarOwner = nullptr;
+    platform::Desktop* desktop = nullptr;
+    int listener = 0;
+};
+
+Registry& reg() {
+    static Registry r;
+    return r;
+}
+
+void buryLater() {
+    QTimer::singleShot(0, [] { reg().graveyard.clear(); });
+}
+
+void onForeground(platform::HWND, platform::HWND now) {
+    if (!now) return;
+    for (auto& [name, form] : reg().forms) {
+        if (form->hWnd() != now || !form->isLoaded()) continue;
+        if (reg().active == form.get()) return;
+        reg().active = form.get();
+        Form* f = form.get();
+        platform::Desktop::get().log(QStringLiteral("page %1 activate").arg(f->name()));
+        platform::RaiseEvent([f] { f->Form_Activate(); });
+        return;
+    }
+}
+
+void attach() {
+    platform::Desktop& d = platform::Desktop::get();
+    if (reg().desktop == &d) return;
+    reg().desktop = &d;
+    reg().listener = d.windows().addForegroundListener(onForeground);
+}
+
+}  // namespace
+
+Form::Form(QString name, Style style)
+    : name_(std::move(name)), style_(std::move(style)), width_(style_.width), height_(style_.height) {
+    attach();
+    QWidget* parent = nullptr;
+    Qt::WindowFlags flags = Qt::Window;
+    if (!style_.taskbar && reg().taskbarOwner && reg().taskbarOwner != this) {
+        parent = reg().taskbarOwner->widget();
+        flags = Qt::Dialog;
+    }
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    auto* w = new FormWidget(this, parent, flags);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setObjectName(name_);
+    w->setAutoFillBackground(true);
+    widget_ = w;
+    widget_->setFixedSize(TwipsToPixels(width_), TwipsToPixels(height_));
+    widget_->setFont(MakeFont(QStringLiteral("MS Sans Serif"), 8));
+    hwnd_ = platform::Desktop::get().windows().create(style_.className, caption_, widget_, 0, true);
+}
+
+Form::~Form() {
+    if (platform::Desktop::exists()) platform::Desktop::get().windows().destroy(hwnd_);
+    if (!widget_) return;
+    static_cast<FormWidget*>(widget_.data())->form_ = nullptr;
+    widget_->hide();
+    widget_->deleteLater();
+}
+
+void Form::setCaption(const QString& caption) {
+    caption_ = caption;
+    platform::Desktop::get().windows().setTitle(hwnd_, caption);
+}
+
+void Form::Move(int left, int top) {
+    left_ = left;
+    top_ = top;
+    widget_->move(TwipsToPixels(left), TwipsToPixels(top));
+}
+
+bool Form::Enabled() const { return platform::Desktop::get().windows().isEnabled(hwnd_); }
+
+void Form::Show() {
+    if (!loaded_) {
+        Forms::load(name_);
+        if (!loaded_) return;
+    }
+    visible_ = true;
+    widget_->move(TwipsToPixels(left_), TwipsToPixels(top_));
+    platform::WindowManager& wm = platform::Desktop::get().windows();
+    wm.setVisible(hwnd_, true);
+    wm.setForeground(hwnd_);
+}
+
+void Form::Hide() {
+    visible_ = false;
+    platform::Desktop::get().windows().setVisible(hwnd_, false);
+}
+
+QFont Form::Font() const { return widget_->font(); }
+
+double Form::TextWidth(const QString& text) const {
+    return PixelsToTwips(QFontMetrics(widget_->font()).horizontalAdvance(text));
+}
+
+Control* Form::control(const QString& name, int index) const {
+    for (Control* c : controls_)
+        if (c->name().compare(name, Qt::CaseInsensitive) == 0 && c->index() == index) return c;
+    return nullptr;
+}
+
+Control* Form::ActiveControl() const {
+    QWidget* focus = widget_->focusWidget();
+    for (Control* c : controls_)
+        if (focus && (c->widget() == focus || c->widget()->isAncestorOf(focus))) return c;
+    return nullptr;
+}
+
+void Form::addControl(Control* c) { controls_.push_back(c); }
+void Form::removeControl(Control* c) { std::erase(controls_, c); }
+
+std::optional<QString> Form::property(const QString& name, int) const {
+    if (name == QLatin1String("Caption")) return caption_;
+    if (name == QLatin1String("Left")) return QString::number(left_);
+    if (name == QLatin1String("Top")) return QString::number(top_);
+    if (name == QLatin1String("Width")) return QString::number(width_);
+    if (name == QLatin1String("Height")) return QString::number(height_);
+    if (name == QLatin1String("Visible")) return BoolText(visible_);
+    if (name == QLatin1String("Enabled")) return BoolText(Enabled());
+    if (name == QLatin1String("ActiveControl")) {
+        Control* c = ActiveControl();
+        if (!c) return QString();
+        return c->index() < 0 ? c->name() : QStringLiteral("%1(%2)").arg(c->name()).arg(c->index());
+    }
+    return std::nullopt;
+}
+
+void Form::handleKey(int key, Qt::KeyboardModifiers mods, bool* handled) {
+    if (mods & (Qt::ControlModifier | Qt::AltModifier)) return;
+    if (key == Qt::Key_Escape && cancel_) {
+        *handled = true;
+        if (cancel_->Enabled() && cancel_->Visible()) cancel_->raiseClick();
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // A focused command button takes Enter itself, as the old platform did.
+        if (auto* b = dynamic_cast<CommandButton*>(ActiveControl())) {
+            *handled = true;
+            if (b->Enabled()) b->raiseClick();
+        } else if (default_) {
+            *handled = true;
+            if (default_->Enabled() && default_->Visible()) default_->raiseClick();
+        }
+    }
+}
+
+void Form::handleCloseButton() {
+    if (!loaded_) return;
+    Forms::unload(*this, vbFormControlMenu);
+}
+
+namespace Forms {
+
+void registerForm(const QString& name, Factory factory) { reg().factories[name] = std::move(factory); }
+bool isAvailable(const QString& name) { return reg().factories.count(name) > 0; }
+
+Form* find(const QString& name) {
+    auto it = reg().forms.find(name);
+    return it == reg().forms.end() ? nullptr : it->second.get();
+}
+
+Form* load(const QString& name) {
+    if (Form* f = find(name)) return f;
+    auto it = reg().factories.find(name);
+    if (it == reg().factories.end()) return nullptr;
+    std::unique_ptr<Form> form = it->second();
+    Form* f = form.get();
+    reg().forms[name] = std::move(form);
+    platform::Desktop::get().log(QStringLiteral("page %1 load").arg(name));
+    f->markLoaded();
+    platform::RaiseEvent([f] { f->Form_Load(); });
+    return find(name);
+}
+
+bool unload(Form& form, int mode) {
+    const QString name = form.name();
+    if (find(name) != &form) return true;
+    int cancel = 0;
+    Form* f = &form;
+    platform::RaiseEvent([&] { f->Form_QueryUnload(cancel, mode); });
+    if (cancel || find(name) != &form) return cancel == 0;
+    platform::RaiseEvent([&] { f->Form_Unload(cancel); });
+    if (cancel || find(name) != &form) return cancel == 0;
+    platform::Desktop::get().log(QStringLiteral("page %1 unload").arg(name));
+    auto it = reg().forms.find(name);
+    std::unique_ptr<Form> owned = std::move(it->second);
+    reg().forms.erase(it);
+    if (reg().active == f) reg().active = nullptr;
+    owned->Hide();
+    reg().graveyard.push_back(std::move(owned));
+    buryLater();
+    return true;
+}
+
+void destroyAll() {
+    for (auto& [name, form] : reg().forms) {
+        form->Hide();
+        reg().graveyard.push_back(std::move(form));
+    }
+    reg().forms.clear();
+    reg().active = nullptr;
+    reg().taskbarOwner = nullptr;
+    buryLater();
+}
+
+std::vector<Form*> loaded() {
+    std::vector<Form*> out;
+    for (auto& [name, form] : reg().forms) out.push_back(form.get());
+    return out;
+}
+
+Form* activeForm() { return reg().active; }
+void setTaskbarOwner(Form* form) { reg().taskbarOwner = form; }
+
+void reset() {
+    reg().forms.clear();
+    reg().graveyard.clear();
+    reg().factories.clear();
+    reg().active = nullptr;
+    reg().taskbarOwner = nullptr;
+    if (reg().desktop && platform::Desktop::exists() && &platform::Desktop::get() == reg().desktop)
+        reg().desktop->windows().removeForegroundListener(reg().listener);
+    reg().desktop = nullptr;
+}
+
+}  // namespace Forms
+
+}  // namespace vb

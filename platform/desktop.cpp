@@ -1,0 +1,153 @@
+#include "platform/desktop.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "platform/help.h"
+#include "platform/registry.h"
+#include "platform/windows.h"
+
+namespace platform {
+
+namespace {
+std::unique_ptr<Desktop>& current() {
+    static std::unique_ptr<Desktop> desktop;
+    return desktop;
+}
+}  // namespace
+
+Desktop::Desktop(std::unique_ptr<Registry> registry)
+    : windows_(std::make_unique<WindowManager>()), registry_(std::move(registry)) {}
+
+Desktop::~Desktop() {
+    help_.reset();
+}
+
+Desktop& Desktop::get() { return *current(); }
+bool Desktop::exists() { return current() != nullptr; }
+void Desktop::install(std::unique_ptr<Desktop> desktop) {
+    current().reset();
+    current() = std::move(desktop);
+}
+void Desktop::uninstall() { current().reset(); }
+
+HelpViewer& Desktop::help() {
+    if (!help_) help_ = std::make_unique<HelpViewer>();
+    return *help_;
+}
+
+void Desktop::log(const QString& line) {
+    if (logSink_) logSink_(line);
+}
+
+void Desktop::setPointer(Pointer p) {
+    if (p == pointer_) return;
+    pointer_ = p;
+    log(p == Pointer::Hourglass ? QStringLiteral("pointer hourglass") : QStringLiteral("pointer default"));
+    applyPointer(p);
+}
+
+int Desktop::messageBox(const QString& text, int style, const QString& title) {
+    // A modal box runs a nested loop: handlers inside it start from the outermost level.
+    int saved = eventDepth_;
+    eventDepth_ = 0;
+    int answer = askMessage(text, style, title);
+    eventDepth_ = saved;
+    log(QStringLiteral("message title=%1 style=%2 text=%3 -> %4")
+            .arg(logQuote(title))
+            .arg(style)
+            .arg(logQuote(text), answerName(answer)));
+    if (ended_) throw ProgramEnd{};
+    return answer;
+}
+
+void Desktop::beep() {
+    log(QStringLiteral("beep"));
+    if (!isScripted()) QApplication::beep();
+}
+
+int Desktop::screenWidth() const {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->size().width() * kTwipsPerPixel : 800 * kTwipsPerPixel;
+}
+int Desktop::screenHeight() const {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->size().height() * kTwipsPerPixel : 600 * kTwipsPerPixel;
+}
+
+void Desktop::doEvents() {
+    if (ended_) throw ProgramEnd{};
+    int saved = eventDepth_;
+    eventDepth_ = 0;
+    processEvents();
+    if (!ended_ && waitHook_) waitHook_();
+    eventDepth_ = saved;
+    if (ended_) throw ProgramEnd{};
+}
+
+void Desktop::end() {
+    if (!ended_) {
+        ended_ = true;
+        log(QStringLiteral("end"));
+    }
+    throw ProgramEnd{};
+}
+
+void Desktop::finishEnd() {
+    if (endFinished_) return;
+    endFinished_ = true;
+    if (endHandler_) endHandler_();
+}
+
+QString answerName(int answer) {
+    switch (answer) {
+    case IDOK: return QStringLiteral("OK");
+    case IDCANCEL: return QStringLiteral("Cancel");
+    case IDABORT: return QStringLiteral("Abort");
+    case IDRETRY: return QStringLiteral("Retry");
+    case IDIGNORE: return QStringLiteral("Ignore");
+    case IDYES: return QStringLiteral("Yes");
+    case IDNO: return QStringLiteral("No");
+    }
+    return QString::number(answer);
+}
+
+int answerFromName(const QString& name) {
+    for (int a : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO})
+        if (answerName(a).compare(name, Qt::CaseInsensitive) == 0) return a;
+    return 0;
+}
+
+std::vector<int> styleButtons(int style) {
+    switch (style & 0xF) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+    }
+}
+
+QString logQuote(const QString& s) {
+    QString out = QStringLiteral("\"");
+    for (QChar c : s) {
+        switch (c.unicode()) {
+        case '\r': out += QStringLiteral("\\r"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        case '"': out += QStringLiteral("\\\""); break;
+        case '\\': out += QStringLiteral("\\\\"); break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,136 @@
+#pragma once
+// The one object that gives every platform service. The live desktop and the scripted one
+// differ only where a person or the machine answers.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "platform/types.h"
+
+namespace platform {
+
+class WindowManager;
+class Registry;
+class HelpViewer;
+
+// Thrown by End(); unwinds every handler on the stack. Caught only by the outermost event
+// trampoline (RaiseEvent) and rethrown by DoEvents() in a handler that was waiting.
+struct ProgramEnd {};
+
+class Desktop {
+public:
+    virtual ~Desktop();
+
+    static Desktop& get();
+    static bool exists();
+    // Takes ownership; replaces any earlier desktop.
+    static void install(std::unique_ptr<Desktop> desktop);
+    static void uninstall();
+
+    virtual bool isScripted() const = 0;
+
+    WindowManager& windows() { return *windows_; }
+    Registry& registry() { return *registry_; }
+    HelpViewer& help();
+
+    // Event log: the scripted desktop hands each line to the harness; the live one keeps none.
+    void setLogSink(std::function<void(const QString&)> sink) { logSink_ = std::move(sink); }
+    void log(const QString& line);
+
+    // The desktop's clock and its timers (milliseconds).
+    virtual qint64 now() const = 0;
+    virtual int startTimer(int intervalMs, std::function<void()> onTick) = 0;
+    virtual void stopTimer(int id) = 0;
+
+    // Mouse pointer.
+    void setPointer(Pointer p);
+    Pointer pointer() const { return pointer_; }
+
+    // A modal message box; returns the answer (IDOK, IDYES, ...).
+    int messageBox(const QString& text, int style, const QString& title);
+    void beep();
+
+    virtual int printerCount() const = 0;
+    virtual QStringList fontFamilies() const = 0;
+
+    // Single instance: whether another wizard runs, and asking it to bring the window
+    // with this title to the front.
+    virtual bool otherInstanceRunning() = 0;
+    virtual void bringOtherInstanceToFront(const QString& title) = 0;
+
+    // Screen size in twips.
+    int screenWidth() const;
+    int screenHeight() const;
+
+    // The program's file (full path), from which the program folder and help file follow.
+    QString programFile() const { return programFile_; }
+    void setProgramFile(const QString& path) { programFile_ = path; }
+
+    // Lets pending events and timers run.
+    void doEvents();
+    [[noreturn]] void end();
+    bool ended() const { return ended_; }
+    // Runs once when the program has ended, after the stack has unwound to the outermost handler.
+    void setEndHandler(std::function<void()> h) { endHandler_ = std::move(h); }
+    void finishEnd();
+
+    // Scripted runs: called from DoEvents when the program waits, so the script acts inside it.
+    void setWaitHook(std::function<void()> hook) { waitHook_ = std::move(hook); }
+
+    int eventDepth() const { return eventDepth_; }
+    int& eventDepthRef() { return eventDepth_; }
+
+protected:
+    Desktop(std::unique_ptr<Registry> registry);
+    virtual int askMessage(const QString& text, int style, const QString& title) = 0;
+    virtual void applyPointer(Pointer p) = 0;
+    virtual void processEvents() = 0;
+
+private:
+    std::unique_ptr<WindowManager> windows_;
+    std::unique_ptr<Registry> registry_;
+    std::unique_ptr<HelpViewer> help_;
+    std::function<void(const QString&)> logSink_;
+    std::function<void()> endHandler_;
+    std::function<void()> waitHook_;
+    Pointer pointer_ = Pointer::Default;
+    QString programFile_;
+    bool ended_ = false;
+    bool endFinished_ = false;
+    int eventDepth_ = 0;
+};
+
+// Runs an event handler. Nested calls (an event raised from code inside another handler)
+// let ProgramEnd pass to their caller; the outermost call catches it and finishes the end.
+template <class F>
+void RaiseEvent(F&& handler) {
+    Desktop& d = Desktop::get();
+    if (d.ended()) return;
+    int& depth = d.eventDepthRef();
+    ++depth;
+    try {
+        handler();
+    } catch (const ProgramEnd&) {
+        --depth;
+        if (depth > 0) throw;
+        d.finishEnd();
+        return;
+    }
+    --depth;
+}
+
+inline void DoEvents() { Desktop::get().doEvents(); }
+[[noreturn]] inline void End() { Desktop::get().end(); }
+
+// Text of the answer for logs and scripts: "OK", "Cancel", "Yes", "No", ...
+QString answerName(int answer);
+int answerFromName(const QString& name);  // 0 when unknown
+// The buttons a style offers, first button first.
+std::vector<int> styleButtons(int style);
+
+// Quotes a string for the log: \r \n \t \" \\ and \xHH for other control characters.
+QString logQuote(const QString& s);
+
+}  // namespace platform

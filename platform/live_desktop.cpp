@@ -1,0 +1,186 @@
+#include "platform/live_desktop.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMessageBox>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <unistd.h>
+
+#include "platform/registry.h"
+#include "platform/windows.h"
+
+namespace platform {
+
+namespace {
+QString instanceSocketName() { return QStringLiteral("orlix-wizard-%1").arg(::getuid()); }
+
+QElapsedTimer& clock() {
+    static QElapsedTimer timer;
+    if (!timer.isValid()) timer.start();
+    return timer;
+}
+}  // namespace
+
+QString liveRegistryPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/orlix-wizard/registry.json");
+}
+
+LiveDesktop::LiveDesktop()
+    : Desktop(std::make_unique<Registry>(std::make_unique<FileRegistryStore>(liveRegistryPath()))) {
+    windows().setFollowQtActivation(true);
+}
+
+LiveDesktop::~LiveDesktop() {
+    for (auto& [id, t] : timers_) delete t;
+    delete server_;
+}
+
+qint64 LiveDesktop::now() const { return clock().elapsed(); }
+
+int LiveDesktop::startTimer(int intervalMs, std::function<void()> onTick) {
+    int id = nextTimer_++;
+    auto* timer = new QTimer;
+    timer->setInterval(std::max(1, intervalMs));
+    QObject::connect(timer, &QTimer::timeout, timer, [tick = std::move(onTick)] { tick(); });
+    timer->start();
+    timers_[id] = timer;
+    return id;
+}
+
+void LiveDesktop::stopTimer(int id) {
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    it->second->stop();
+    it->second->deleteLater();
+    timers_.erase(it);
+}
+
+int LiveDesktop::printerCount() const {
+    // The built-in PDF printer is always there beside the machine's own.
+    return static_cast<int>(QPrinterInfo::availablePrinterNames().size()) + 1;
+}
+
+QStringList LiveDesktop::fontFamilies() const { return QFontDatabase::families(); }
+
+bool LiveDesktop::otherInstanceRunning() {
+    QLocalSocket probe;
+    probe.connectToServer(instanceSocketName());
+    if (probe.waitForConnected(500)) {
+        probe.disconnectFromServer();
+        return true;
+    }
+    listen();
+    return false;
+}
+
+void LiveDesktop::listen() {
+    if (server_) return;
+    server_ = new QLocalServer;
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(instanceSocketName())) {
+        QLocalServer::removeServer(instanceSocketName());  // left behind by a crashed run
+        server_->listen(instanceSocketName());
+    }
+    QObject::connect(server_, &QLocalServer::newConnection, server_, [this] {
+        while (QLocalSocket* peer = server_->nextPendingConnection()) {
+            QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
+                // One request: bring the window with this title to the front.
+                if (!peer->canReadLine()) return;
+                QString title = QString::fromUtf8(peer->readLine()).trimmed();
+                WindowManager& wm = windows();
+                for (HWND h : wm.topLevels())
+                    if (wm.isVisible(h) && wm.title(h) == title) {
+                        if (QWidget* w = wm.widgetOf(h)) {
+                            w->showNormal();
+                            w->raise();
+                            w->activateWindow();
+                        }
+                        wm.setForeground(h);
+                        break;
+                    }
+                peer->disconnectFromServer();
+            });
+            QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        }
+    });
+}
+
+void LiveDesktop::bringOtherInstanceToFront(const QString& title) {
+    QLocalSocket socket;
+    socket.connectToServer(instanceSocketName());
+    if (!socket.waitForConnected(1000)) return;
+    socket.write(title.toUtf8() + '\n');
+    socket.waitForBytesWritten(1000);
+    socket.waitForDisconnected(1000);
+}
+
+int LiveDesktop::askMessage(const QString& text, int style, const QString& title) {
+    QMessageBox box;
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (style & 0xF0) {
+    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    std::map<QAbstractButton*, int> answers;
+    bool first = true;
+    for (int answer : styleButtons(style)) {
+        QMessageBox::StandardButton sb = QMessageBox::Ok;
+        switch (answer) {
+        case IDOK: sb = QMessageBox::Ok; break;
+        case IDCANCEL: sb = QMessageBox::Cancel; break;
+        case IDABORT: sb = QMessageBox::Abort; break;
+        case IDRETRY: sb = QMessageBox::Retry; break;
+        case IDIGNORE: sb = QMessageBox::Ignore; break;
+        case IDYES: sb = QMessageBox::Yes; break;
+        case IDNO: sb = QMessageBox::No; break;
+        }
+        QPushButton* b = box.addButton(sb);
+        answers[b] = answer;
+        if (first) box.setDefaultButton(b);
+        first = false;
+    }
+    if (style & MB_SYSTEMMODAL) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    bool hadOverride = overrideCursor_;
+    if (hadOverride) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    if (hadOverride) QApplication::restoreOverrideCursor();
+    auto it = answers.find(box.clickedButton());
+    if (it != answers.end()) return it->second;
+    // Closed by Esc or its close button: the cancel answer where the box has one.
+    std::vector<int> buttons = styleButtons(style);
+    for (int a : {IDCANCEL, IDNO})
+        if (std::find(buttons.begin(), buttons.end(), a) != buttons.end()) return a;
+    return buttons.front();
+}
+
+void LiveDesktop::applyPointer(Pointer p) {
+    if (p == Pointer::Hourglass && !overrideCursor_) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        overrideCursor_ = true;
+    } else if (p == Pointer::Default && overrideCursor_) {
+        QApplication::restoreOverrideCursor();
+        overrideCursor_ = false;
+    }
+}
+
+void LiveDesktop::processEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // A wait loop calls this over and over: give the machine a breath between rounds.
+    QThread::msleep(2);
+}
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+// The desktop of a person at the machine: real windows, the registry file under the user's
+// configuration folder, the machine's printers and fonts, and a per-user instance socket.
+#include <QObject>
+#include <map>
+
+#include "platform/desktop.h"
+
+class QLocalServer;
+class QTimer;
+
+namespace platform {
+
+// The registry file of the user (also written by the set-up tool).
+QString liveRegistryPath();
+
+class LiveDesktop : public Desktop {
+public:
+    LiveDesktop();
+    ~LiveDesktop() override;
+
+    bool isScripted() const override { return false; }
+
+    qint64 now() const override;
+    int startTimer(int intervalMs, std::function<void()> onTick) override;
+    void stopTimer(int id) override;
+
+    int printerCount() const override;
+    QStringList fontFamilies() const override;
+
+    bool otherInstanceRunning() override;
+    void bringOtherInstanceToFront(const QString& title) override;
+
+protected:
+    int askMessage(const QString& text, int style, const QString& title) override;
+    void applyPointer(Pointer p) override;
+    void processEvents() override;
+
+private:
+    void listen();
+    std::map<int, QTimer*> timers_;
+    int nextTimer_ = 1;
+    QLocalServer* server_ = nullptr;
+    bool overrideCursor_ = false;
+};
+
+}  // namespace platform

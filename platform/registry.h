@@ -1,0 +1,115 @@
+#pragma once
+// The registry: HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, keys, named and default values
+// typed REG_SZ or REG_DWORD. Keys and value names compare without regard to letter case.
+// Every key is opened and closed per access, as the old API did.
+#include <QJsonObject>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "platform/types.h"
+
+namespace platform {
+
+constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
+constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
+
+enum RegType : int { REG_NONE = 0, REG_SZ = 1, REG_DWORD = 4 };
+
+enum RegAccess : int { KEY_READ = 0x20019, KEY_WRITE = 0x20006, KEY_ALL_ACCESS = 0xF003F };
+
+// Result codes.
+enum RegResult : long {
+    ERROR_SUCCESS = 0,
+    ERROR_FILE_NOT_FOUND = 2,
+    ERROR_ACCESS_DENIED = 5,
+    ERROR_INVALID_HANDLE = 6,
+    ERROR_INVALID_DATA = 13,
+    ERROR_MORE_DATA = 234,
+};
+
+// Where the registry's contents live. The whole tree is one JSON document:
+// { "HKCU": KEY, "HKLM": KEY } with KEY = { "keys": { NAME: KEY }, "values": { NAME: VALUE } }
+// and VALUE = { "type": "REG_SZ", "data": "text" } or { "type": "REG_DWORD", "data": 5 }.
+// Entries of any other shape are kept as they are and read as absent.
+class RegistryStore {
+public:
+    virtual ~RegistryStore() = default;
+    virtual QJsonObject load() = 0;
+    // Returns false when the contents could not be stored.
+    virtual bool save(const QJsonObject& root) = 0;
+};
+
+class MemoryRegistryStore : public RegistryStore {
+public:
+    QJsonObject load() override { return root_; }
+    bool save(const QJsonObject& root) override {
+        root_ = root;
+        return true;
+    }
+
+private:
+    QJsonObject root_;
+};
+
+// A JSON file written atomically. A file that is not a registry document reads as empty and
+// is set aside (renamed with ".damaged") before the first write replaces it.
+class FileRegistryStore : public RegistryStore {
+public:
+    explicit FileRegistryStore(QString path);
+    QJsonObject load() override;
+    bool save(const QJsonObject& root) override;
+    QString path() const { return path_; }
+
+private:
+    QString path_;
+};
+
+struct RegValue {
+    RegType type = REG_NONE;
+    QString text;          // REG_SZ
+    quint32 number = 0;    // REG_DWORD
+    // Size in bytes as the old API reports it: ANSI bytes plus the NUL for REG_SZ, 4 for DWORD.
+    quint32 byteSize() const;
+};
+
+class Registry {
+public:
+    explicit Registry(std::unique_ptr<RegistryStore> store);
+
+    long openKey(HKEY root, const QString& subKey, int access, HKEY* result);
+    // Opens or creates the key with every missing key on its path.
+    long createKey(HKEY root, const QString& subKey, int access, HKEY* result);
+    // Reads a value; with bufferSize given, a value larger than the buffer gives ERROR_MORE_DATA
+    // (its type and size are still reported). size, when given, receives value.byteSize() of the
+    // stored value, with ERROR_MORE_DATA too.
+    long queryValue(HKEY key, const QString& name, RegValue* value,
+                    std::optional<quint32> bufferSize = std::nullopt, quint32* size = nullptr);
+    long setValue(HKEY key, const QString& name, const RegValue& value);
+    long deleteValue(HKEY key, const QString& name);
+    long closeKey(HKEY key);
+
+    // Convenience for set-up code and scripts: one value by path, without handles.
+    void put(HKEY root, const QString& subKey, const QString& name, const RegValue& value);
+    void remove(HKEY root, const QString& subKey, const QString& name);
+    std::optional<RegValue> get(HKEY root, const QString& subKey, const QString& name);
+
+    static QString rootName(HKEY root);  // "HKCU", "HKLM"
+
+private:
+    struct Open {
+        HKEY root;
+        QString path;  // key path below the root, separators "\", empty parts dropped
+        int access;
+    };
+    // The root and path of a handle; the roots count as open with every right.
+    bool resolve(HKEY key, Open* out) const;
+    HKEY issue(HKEY root, const QString& path, int access);
+
+    std::unique_ptr<RegistryStore> store_;
+    std::map<HKEY, Open> open_;
+    HKEY nextHandle_ = 0x1000;
+};
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#include "platform/scripted_desktop.h"
+
+#include <QApplication>
+#include <algorithm>
+
+#include "platform/registry.h"
+#include "platform/windows.h"
+
+namespace platform {
+
+ScriptedDesktop::ScriptedDesktop()
+    : Desktop(std::make_unique<Registry>(std::make_unique<MemoryRegistryStore>())),
+      fonts_({QStringLiteral("Arial"), QStringLiteral("Courier New"), QStringLiteral("MS Sans Serif"),
+              QStringLiteral("Small Fonts"), QStringLiteral("Times New Roman")}) {
+    windows().setFollowQtActivation(false);
+}
+
+ScriptedDesktop::~ScriptedDesktop() = default;
+
+int ScriptedDesktop::startTimer(int intervalMs, std::function<void()> onTick) {
+    int id = nextTimer_++;
+    timers_[id] = Timer{std::max(1, intervalMs), now_ + std::max(1, intervalMs), std::move(onTick)};
+    return id;
+}
+
+void ScriptedDesktop::stopTimer(int id) { timers_.erase(id); }
+
+bool ScriptedDesktop::timerDue() const {
+    return std::any_of(timers_.begin(), timers_.end(), [&](const auto& t) { return t.second.due <= now_; });
+}
+
+void ScriptedDesktop::advance(qint64 ms) {
+    const qint64 target = now_ + std::max<qint64>(0, ms);
+    for (;;) {
+        if (ended()) break;
+        auto next = std::min_element(timers_.begin(), timers_.end(),
+                                     [](const auto& a, const auto& b) { return a.second.due < b.second.due; });
+        if (next == timers_.end() || next->second.due > target) break;
+        now_ = std::max(now_, next->second.due);
+        int id = next->first;
+        next->second.due += next->second.interval;
+        auto tick = next->second.onTick;  // the tick may stop or restart its own timer
+        tick();
+        (void)id;
+        QCoreApplication::sendPostedEvents();
+    }
+    if (!ended()) now_ = target;
+}
+
+void ScriptedDesktop::bringOtherInstanceToFront(const QString& title) {
+    log(QStringLiteral("instance front %1").arg(logQuote(title)));
+}
+
+int ScriptedDesktop::askMessage(const QString&, int style, const QString&) {
+    std::vector<int> buttons = styleButtons(style);
+    if (answers_.empty()) return buttons.front();
+    int answer = answers_.front();
+    answers_.pop_front();
+    if (std::find(buttons.begin(), buttons.end(), answer) == buttons.end()) return buttons.front();
+    return answer;
+}
+
+void ScriptedDesktop::processEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+}  // namespace platform

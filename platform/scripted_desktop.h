@@ -1,0 +1,59 @@
+#pragma once
+// The desktop of tests and scripts: an in-memory registry, a clock that moves only when
+// told, message boxes answered from a queue, and a machine described by the script.
+#include <deque>
+#include <map>
+
+#include "platform/desktop.h"
+
+namespace platform {
+
+class ScriptedDesktop : public Desktop {
+public:
+    ScriptedDesktop();
+    ~ScriptedDesktop() override;
+
+    bool isScripted() const override { return true; }
+
+    qint64 now() const override { return now_; }
+    int startTimer(int intervalMs, std::function<void()> onTick) override;
+    void stopTimer(int id) override;
+    // Moves the clock on by ms, firing every timer that falls due on the way, in order.
+    void advance(qint64 ms);
+    // Whether a timer is due at the present time.
+    bool timerDue() const;
+
+    int printerCount() const override { return printers_; }
+    void setPrinterCount(int n) { printers_ = n; }
+    QStringList fontFamilies() const override { return fonts_; }
+    void setFontFamilies(const QStringList& fonts) { fonts_ = fonts; }
+
+    bool otherInstanceRunning() override { return otherInstance_; }
+    void bringOtherInstanceToFront(const QString& title) override;
+    void setOtherInstanceRunning(bool running) { otherInstance_ = running; }
+
+    // The next message box is answered with this button.
+    void queueAnswer(int answer) { answers_.push_back(answer); }
+    std::size_t pendingAnswers() const { return answers_.size(); }
+
+protected:
+    int askMessage(const QString& text, int style, const QString& title) override;
+    void applyPointer(Pointer) override {}
+    void processEvents() override;
+
+private:
+    struct Timer {
+        int interval;
+        qint64 due;
+        std::function<void()> onTick;
+    };
+    qint64 now_ = 0;
+    std::map<int, Timer> timers_;
+    int nextTimer_ = 1;
+    int printers_ = 1;
+    QStringList fonts_;
+    bool otherInstance_ = false;
+    std::deque<int> answers_;
+};
+
+}  // namespace platform

@@ -1,0 +1,281 @@
+#include "platform/windows.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <algorithm>
+
+namespace platform {
+
+WindowManager::WindowManager() = default;
+WindowManager::~WindowManager() {
+    if (followQt_ && qApp) qApp->removeEventFilter(this);
+}
+
+HWND WindowManager::create(const QString& className, const QString& title, QWidget* widget,
+                           HWND parent, bool ownWindow) {
+    HWND h = next_++;
+    Window w;
+    w.handle = h;
+    w.className = className;
+    w.title = title;
+    w.parent = parent;
+    w.ownWindow = ownWindow;
+    w.widget = widget;
+    if (widget) {
+        w.visible = widget->isVisible();
+        w.enabled = widget->isEnabled();
+    }
+    windows_[h] = w;
+    if (parent == 0) zOrder_.push_back(h);
+    return h;
+}
+
+void WindowManager::destroy(HWND h) {
+    if (!find(h)) return;
+    std::vector<HWND> children;
+    for (const auto& [ch, w] : windows_)
+        if (w.parent == h) children.push_back(ch);
+    for (HWND c : children) destroy(c);
+    windows_.erase(h);
+    zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), h), zOrder_.end());
+    if (foreground_ == h) {
+        // The system hands the foreground to the next visible top-level window.
+        HWND next = 0;
+        for (HWND t : zOrder_)
+            if (find(t)->visible) {
+                next = t;
+                break;
+            }
+        changeForeground(next);
+    }
+}
+
+bool WindowManager::isWindow(HWND h) const { return find(h) != nullptr; }
+
+const WindowManager::Window* WindowManager::find(HWND h) const {
+    auto it = windows_.find(h);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+WindowManager::Window* WindowManager::find(HWND h) {
+    auto it = windows_.find(h);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+QString WindowManager::className(HWND h) const {
+    const Window* w = find(h);
+    return w ? w->className : QString();
+}
+QString WindowManager::title(HWND h) const {
+    const Window* w = find(h);
+    return w ? w->title : QString();
+}
+void WindowManager::setTitle(HWND h, const QString& title) {
+    Window* w = find(h);
+    if (!w) return;
+    w->title = title;
+    if (w->widget && w->widget->isWindow()) w->widget->setWindowTitle(title);
+}
+
+bool WindowManager::isEnabled(HWND h) const {
+    const Window* w = find(h);
+    return w && w->enabled;
+}
+bool WindowManager::enable(HWND h, bool enabled) {
+    Window* w = find(h);
+    if (!w) return false;
+    bool wasDisabled = !w->enabled;
+    w->enabled = enabled;
+    if (w->widget) w->widget->setEnabled(enabled);
+    return wasDisabled;
+}
+bool WindowManager::isVisible(HWND h) const {
+    const Window* w = find(h);
+    return w && w->visible;
+}
+bool WindowManager::isIconic(HWND h) const {
+    const Window* w = find(h);
+    return w && w->iconic;
+}
+
+bool WindowManager::showWindow(HWND h, int cmd) {
+    Window* w = find(h);
+    if (!w) return false;
+    bool wasVisible = w->visible;
+    switch (cmd) {
+    case SW_HIDE:
+        setVisible(h, false);
+        break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+        w->iconic = true;
+        w->visible = true;
+        if (w->widget) w->widget->showMinimized();
+        break;
+    case SW_RESTORE:
+    case SW_SHOWNORMAL:
+        w->iconic = false;
+        w->visible = true;
+        if (w->widget) w->widget->showNormal();
+        break;
+    default:
+        setVisible(h, true);
+        break;
+    }
+    return wasVisible;
+}
+
+void WindowManager::setVisible(HWND h, bool visible) {
+    Window* w = find(h);
+    if (!w) return;
+    w->visible = visible;
+    if (w->widget && w->widget->isVisible() != visible) w->widget->setVisible(visible);
+    if (!visible && foreground_ == h) {
+        HWND next = 0;
+        for (HWND t : zOrder_)
+            if (t != h && find(t)->visible) {
+                next = t;
+                break;
+            }
+        changeForeground(next);
+    }
+}
+
+HWND WindowManager::topLevelOf(HWND h) const {
+    const Window* w = find(h);
+    while (w && w->parent) w = find(w->parent);
+    return w ? w->handle : 0;
+}
+
+bool WindowManager::isChild(HWND parent, HWND child) const {
+    const Window* w = find(child);
+    while (w && w->parent) {
+        if (w->parent == parent) return true;
+        w = find(w->parent);
+    }
+    return false;
+}
+
+HWND WindowManager::findWindow(const QString* className, const QString* title) const {
+    for (HWND h : zOrder_) {
+        const Window* w = find(h);
+        if (className && w->className.compare(*className, Qt::CaseInsensitive) != 0) continue;
+        if (title && w->title != *title) continue;
+        return h;
+    }
+    return 0;
+}
+
+HWND WindowManager::getWindow(HWND h, int cmd) const {
+    const Window* w = find(h);
+    if (!w) return 0;
+    auto siblings = [&]() {
+        std::vector<HWND> s;
+        if (w->parent == 0) return zOrder_;
+        for (const auto& [ch, cw] : windows_)
+            if (cw.parent == w->parent) s.push_back(ch);
+        return s;
+    }();
+    auto it = std::find(siblings.begin(), siblings.end(), h);
+    switch (cmd) {
+    case GW_HWNDFIRST:
+        return siblings.empty() ? 0 : siblings.front();
+    case GW_HWNDLAST:
+        return siblings.empty() ? 0 : siblings.back();
+    case GW_HWNDNEXT:
+        return (it == siblings.end() || it + 1 == siblings.end()) ? 0 : *(it + 1);
+    case GW_HWNDPREV:
+        return (it == siblings.end() || it == siblings.begin()) ? 0 : *(it - 1);
+    case GW_OWNER:
+        return 0;
+    case GW_CHILD:
+        for (const auto& [ch, cw] : windows_)
+            if (cw.parent == h) return ch;
+        return 0;
+    }
+    return 0;
+}
+
+HWND WindowManager::firstTopLevel() const { return zOrder_.empty() ? 0 : zOrder_.front(); }
+std::vector<HWND> WindowManager::topLevels() const { return zOrder_; }
+
+void WindowManager::toFront(HWND h) {
+    auto it = std::find(zOrder_.begin(), zOrder_.end(), h);
+    if (it == zOrder_.end()) return;
+    zOrder_.erase(it);
+    zOrder_.insert(zOrder_.begin(), h);
+}
+
+void WindowManager::placeBehind(HWND h, HWND after) {
+    h = topLevelOf(h);
+    auto it = std::find(zOrder_.begin(), zOrder_.end(), h);
+    if (it == zOrder_.end()) return;
+    zOrder_.erase(it);
+    auto pos = std::find(zOrder_.begin(), zOrder_.end(), after);
+    zOrder_.insert(pos == zOrder_.end() ? zOrder_.begin() : pos + 1, h);
+}
+
+bool WindowManager::setForeground(HWND h) {
+    h = topLevelOf(h);
+    Window* w = find(h);
+    if (!w) return false;
+    toFront(h);
+    if (w->widget) {
+        w->widget->raise();
+        if (followQt_) w->widget->activateWindow();
+    }
+    changeForeground(h);
+    return true;
+}
+
+void WindowManager::changeForeground(HWND h) {
+    if (foreground_ == h) return;
+    HWND previous = foreground_;
+    foreground_ = h;
+    // Copy: a listener may add or remove listeners.
+    auto listeners = listeners_;
+    for (auto& [id, l] : listeners) l(previous, h);
+}
+
+HWND WindowManager::handleOf(const QWidget* widget) const {
+    if (!widget) return 0;
+    for (const auto& [h, w] : windows_)
+        if (w.widget == widget) return h;
+    return 0;
+}
+
+QWidget* WindowManager::widgetOf(HWND h) const {
+    const Window* w = find(h);
+    return w ? w->widget.data() : nullptr;
+}
+
+int WindowManager::addForegroundListener(ForegroundListener listener) {
+    int id = nextListener_++;
+    listeners_[id] = std::move(listener);
+    return id;
+}
+void WindowManager::removeForegroundListener(int id) { listeners_.erase(id); }
+
+void WindowManager::setFollowQtActivation(bool follow) {
+    if (follow == followQt_ || !qApp) return;
+    followQt_ = follow;
+    if (follow)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow()) {
+            HWND h = handleOf(widget);
+            if (h && h != foreground_) {
+                toFront(h);
+                changeForeground(h);
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace platform

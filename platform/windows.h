@@ -1,0 +1,93 @@
+#pragma once
+// The window manager: every window the program sees is registered here. It owns handles,
+// classes, titles, the z-order of top-level windows, enabled state and the foreground.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace platform {
+
+class WindowManager : public QObject {
+    Q_OBJECT
+public:
+    struct Window {
+        HWND handle = 0;
+        QString className;
+        QString title;
+        HWND parent = 0;          // 0 for a top-level window
+        bool ownWindow = false;   // one of the program's own windows (forms, frmMain)
+        bool enabled = true;
+        bool visible = false;
+        bool iconic = false;
+        QPointer<QWidget> widget; // may be null: a window with no Qt widget
+    };
+
+    // Called with (previous, next) whenever the foreground window changes.
+    using ForegroundListener = std::function<void(HWND, HWND)>;
+
+    WindowManager();
+    ~WindowManager() override;
+
+    HWND create(const QString& className, const QString& title, QWidget* widget = nullptr,
+                HWND parent = 0, bool ownWindow = false);
+    void destroy(HWND h);
+    bool isWindow(HWND h) const;
+
+    QString className(HWND h) const;
+    QString title(HWND h) const;
+    void setTitle(HWND h, const QString& title);
+
+    bool isEnabled(HWND h) const;
+    bool enable(HWND h, bool enabled);  // returns whether it was disabled before
+    bool isVisible(HWND h) const;
+    bool isIconic(HWND h) const;
+    bool showWindow(HWND h, int cmd);
+    void setVisible(HWND h, bool visible);  // the widget shows or hides itself
+
+    bool isChild(HWND parent, HWND child) const;
+    HWND findWindow(const QString* className, const QString* title) const;
+    HWND getWindow(HWND h, int cmd) const;
+    HWND firstTopLevel() const;
+    std::vector<HWND> topLevels() const;  // front to back
+
+    HWND foreground() const { return foreground_; }
+    bool setForeground(HWND h);
+    // Places h directly behind `after` (0: at the front).
+    void placeBehind(HWND h, HWND after);
+
+    HWND handleOf(const QWidget* w) const;
+    QWidget* widgetOf(HWND h) const;
+
+    int addForegroundListener(ForegroundListener listener);
+    void removeForegroundListener(int id);
+
+    // Live desktops follow the user's clicks on Qt windows; scripted ones change the
+    // foreground only through the program and the script.
+    void setFollowQtActivation(bool follow);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    const Window* find(HWND h) const;
+    Window* find(HWND h);
+    HWND topLevelOf(HWND h) const;
+    void toFront(HWND h);
+    void changeForeground(HWND h);
+
+    std::map<HWND, Window> windows_;
+    std::vector<HWND> zOrder_;  // top-level windows, front first
+    HWND next_ = 0x100;
+    HWND foreground_ = 0;
+    bool followQt_ = false;
+    std::map<int, ForegroundListener> listeners_;
+    int nextListener_ = 1;
+};
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// The acceptance driver: runs a script against the real wizard on the offscreen platform.
+#include <QApplication>
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+
+#include "harness/harness.h"
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString script, logFile, keepDir, exportDir;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--log") && i + 1 < args.size())
+            logFile = args[++i];
+        else if (a == QLatin1String("--keep") && i + 1 < args.size())
+            keepDir = args[++i];
+        else if (a == QLatin1String("--export") && i + 1 < args.size())
+            exportDir = args[++i];
+        else if (script.isEmpty() && !a.startsWith(QLatin1String("--")))
+            script = a;
+        else {
+            std::fprintf(stderr, "usage: wizard-script SCRIPT [--log FILE] [--keep DIR] [--export DIR]\n");
+            return 2;
+        }
+    }
+    if (script.isEmpty()) {
+        std::fprintf(stderr, "usage: wizard-script SCRIPT [--log FILE] [--keep DIR] [--export DIR]\n");
+        return 2;
+    }
+    QFile file(script);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "wizard-script: cannot read %s\n", qPrintable(script));
+        return 2;
+    }
+    int rc;
+    QStringList log;
+    {
+        harness::Harness h(keepDir);
+        rc = h.run(QString::fromUtf8(file.readAll()));
+        log = h.log();
+    }
+    const QByteArray text = log.join(QLatin1Char('\n')).toUtf8() + '\n';
+    if (logFile.isEmpty()) {
+        std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    } else {
+        QFile out(logFile);
+        if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size()) {
+            std::fprintf(stderr, "wizard-script: cannot write %s\n", qPrintable(logFile));
+            return 2;
+        }
+    }
+    return rc;
+}
