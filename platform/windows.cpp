@@ -219,9 +219,10 @@ bool WindowManager::setForeground(HWND h) {
     Window* w = find(h);
     if (!w) return false;
     toFront(h);
-    if (w->widget) {
+    // The live desktop's window system follows; the scripted one keeps the order here alone.
+    if (w->widget && followQt_) {
         w->widget->raise();
-        if (followQt_) w->widget->activateWindow();
+        w->widget->activateWindow();
     }
     changeForeground(h);
     return true;

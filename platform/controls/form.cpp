@@ -61,7 +61,7 @@ void buryLater() {
 }
 
 void onForeground(platform::HWND, platform::HWND now) {
-    if (!now) return;
+    if (!now || platform::Desktop::get().ended()) return;
     for (auto& [name, form] : reg().forms) {
         if (form->hWnd() != now || !form->isLoaded()) continue;
         if (reg().active == form.get()) return;
@@ -244,12 +244,14 @@ bool unload(Form& form, int mode) {
 }
 
 void destroyAll() {
+    std::vector<Form*> gone;
     for (auto& [name, form] : reg().forms) {
-        form->Hide();
+        gone.push_back(form.get());
         reg().graveyard.push_back(std::move(form));
     }
     reg().forms.clear();
     reg().active = nullptr;
+    for (Form* f : gone) f->Hide();
     reg().taskbarOwner = nullptr;
     buryLater();
 }

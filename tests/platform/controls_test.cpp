@@ -1,0 +1,269 @@
+// The window manager, the event rules (synchronous setters, End unwinding every handler) and
+// the standard controls, on the scripted desktop.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "tests/gtest_qt.h"
+
+#include "platform/controls/basic.h"
+#include "platform/scripted_desktop.h"
+#include "platform/windows.h"
+
+namespace {
+
+using platform::HWND;
+
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto d = std::make_unique<platform::ScriptedDesktop>();
+        desktop = d.get();
+        platform::Desktop::install(std::move(d));
+        desktop->setLogSink([this](const QString& l) { log << l; });
+        desktop->setEndHandler([] { vb::Forms::destroyAll(); });
+    }
+    void TearDown() override {
+        vb::Forms::reset();
+        platform::Desktop::uninstall();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    platform::ScriptedDesktop* desktop = nullptr;
+    QStringList log;
+};
+
+class TestForm : public vb::Form {
+public:
+    explicit TestForm(const QString& name)
+        : vb::Form(name, Style{false, QStringLiteral("ThunderRT5Form"), 6000, 4000}),
+          button(*this, QStringLiteral("cmd")),
+          list(*this, QStringLiteral("List1")),
+          opt(*this, QStringLiteral("opt")),
+          timer(*this, QStringLiteral("Timer1")) {
+        button.Move(100, 100, 1000, 375);
+        list.Move(100, 600, 3000, 2000);
+        opt.add(0).Move(3500, 100, 1500, 300);
+        opt.add(1).Move(3500, 500, 1500, 300);
+    }
+    void Form_Activate() override { ++activations; }
+    vb::CommandButton button;
+    vb::ListBox list;
+    vb::ControlArray<vb::OptionButton> opt;
+    vb::Timer timer;
+    int activations = 0;
+};
+
+vb::Form* Make(const QString& name) {
+    vb::Forms::registerForm(name, [name] { return std::make_unique<TestForm>(name); });
+    return vb::Forms::load(name);
+}
+
+TEST_F(DesktopTest, WindowManagerFindsWalksAndOrders) {
+    platform::WindowManager& wm = desktop->windows();
+    HWND a = wm.create("OpusApp", "Asiakirja1 - Word");
+    HWND child = wm.create("_WwG", "", nullptr, a);
+    HWND b = wm.create("MS_WINTOPIC_SECONDARY", "Ohje");
+    wm.setVisible(a, true);
+    wm.setVisible(b, true);
+    const QString opus = "opusapp", ohje = "Ohje";
+    EXPECT_EQ(wm.findWindow(&opus, nullptr), a);  // classes match without regard to case
+    EXPECT_EQ(wm.findWindow(nullptr, &ohje), b);
+    EXPECT_TRUE(wm.isChild(a, child));
+    EXPECT_FALSE(wm.isChild(b, child));
+
+    std::vector<std::pair<HWND, HWND>> changes;
+    wm.addForegroundListener([&](HWND from, HWND to) { changes.push_back({from, to}); });
+    wm.setForeground(child);  // a child's top-level window comes forward
+    EXPECT_EQ(wm.foreground(), a);
+    EXPECT_EQ(wm.firstTopLevel(), a);
+    EXPECT_EQ(wm.getWindow(a, platform::GW_HWNDNEXT), b);
+    wm.placeBehind(a, b);
+    EXPECT_EQ(wm.firstTopLevel(), b);
+    EXPECT_EQ(wm.getWindow(b, platform::GW_HWNDNEXT), a);
+    EXPECT_EQ(wm.getWindow(a, platform::GW_HWNDNEXT), 0u);
+
+    wm.enable(a, false);
+    EXPECT_FALSE(wm.isEnabled(a));
+    wm.showWindow(a, platform::SW_MINIMIZE);
+    EXPECT_TRUE(wm.isIconic(a));
+    wm.showWindow(a, platform::SW_RESTORE);
+    EXPECT_FALSE(wm.isIconic(a));
+
+    wm.destroy(a);  // the foreground passes on
+    EXPECT_FALSE(wm.isWindow(child));
+    EXPECT_EQ(wm.foreground(), b);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[1], std::make_pair(a, b));
+}
+
+TEST_F(DesktopTest, SettersRaiseTheirEventsAtOnceAndUsersToo) {
+    auto* f = static_cast<TestForm*>(Make("frmA"));
+    QStringList events;
+    f->list.Click = [&] { events << QStringLiteral("click %1").arg(f->list.ListIndex()); };
+    f->opt(0).Click = [&] { events << "opt0"; };
+    f->opt(1).Click = [&] { events << "opt1"; };
+    f->list.AddItem("Beta");
+    f->list.AddItem("alpha");
+    f->list.setListIndex(1);
+    EXPECT_EQ(events, QStringList{"click 1"});  // before the setter returned
+    f->list.setListIndex(1);                  // no change, no event
+    f->list.userSelect(0);
+    EXPECT_EQ(events.last(), "click 0");
+    f->opt(1).setValue(true);
+    f->opt(0).userClick();
+    EXPECT_EQ(events.mid(2), (QStringList{"opt1", "opt0"}));
+    EXPECT_TRUE(f->opt(0).Value());
+    EXPECT_FALSE(f->opt(1).Value());  // one option of a container at a time
+}
+
+TEST_F(DesktopTest, EndUnwindsNestedHandlersAndWaits) {
+    auto* f = static_cast<TestForm*>(Make("frmA"));
+    QStringList ran;
+    f->list.AddItem("x");
+    f->list.Click = [&] {
+        ran << "inner";
+        platform::End();
+    };
+    f->button.Click = [&] {
+        f->list.setListIndex(0);  // its handler ends the program
+        ran << "after setter";
+    };
+    f->button.userClick();
+    EXPECT_EQ(ran, QStringList{"inner"});
+    EXPECT_TRUE(desktop->ended());
+    EXPECT_EQ(log.filter("end").size(), 1);
+    EXPECT_EQ(vb::Forms::find("frmA"), nullptr);  // the windows went with it
+
+    // Once ended, DoEvents in a handler that was waiting does not return normally.
+    bool threw = false;
+    try {
+        platform::DoEvents();
+    } catch (const platform::ProgramEnd&) {
+        threw = true;
+    }
+    EXPECT_TRUE(threw);
+}
+
+TEST_F(DesktopTest, EndInsideAWaitLeavesTheWaitingHandler) {
+    auto* f = static_cast<TestForm*>(Make("frmA"));
+    QStringList ran;
+    f->timer.setInterval(100);
+    f->timer.OnTimer = [&] { platform::End(); };
+    f->button.Click = [&] {
+        for (int i = 0; i < 5; ++i) {
+            platform::DoEvents();
+            desktop->advance(60);
+            ran << QString::number(i);
+        }
+        ran << "loop over";
+    };
+    f->button.userClick();
+    // The second step of the clock fires the timer; nothing after the wait runs.
+    EXPECT_EQ(ran, QStringList{"0"});
+    EXPECT_TRUE(desktop->ended());
+}
+
+TEST_F(DesktopTest, FormsActivateWhenTheyTakeOverFromEachOther) {
+    auto* a = static_cast<TestForm*>(Make("frmA"));
+    auto* b = static_cast<TestForm*>(Make("frmB"));
+    a->Show();
+    b->Show();
+    EXPECT_EQ(a->activations, 1);
+    EXPECT_EQ(b->activations, 1);
+    // Another program's window in between does not count as a change of form.
+    HWND other = desktop->windows().create("OpusApp", "Word");
+    desktop->windows().setVisible(other, true);
+    desktop->windows().setForeground(other);
+    desktop->windows().setForeground(b->hWnd());
+    EXPECT_EQ(b->activations, 1);
+    a->button.SetFocus();  // the focus moves to a control of the other form
+    EXPECT_EQ(a->activations, 2);
+    EXPECT_EQ(desktop->windows().foreground(), a->hWnd());
+    EXPECT_EQ(log.filter("activate").size(), 3);
+}
+
+TEST_F(DesktopTest, TimersRunOnTheDesktopsClock) {
+    auto* f = static_cast<TestForm*>(Make("frmA"));
+    int ticks = 0;
+    f->timer.OnTimer = [&] { ++ticks; };
+    f->timer.setInterval(500);
+    desktop->advance(499);
+    EXPECT_EQ(ticks, 0);
+    desktop->advance(1);
+    EXPECT_EQ(ticks, 1);
+    desktop->advance(1000);
+    EXPECT_EQ(ticks, 3);
+    f->timer.setTimerEnabled(false);
+    desktop->advance(5000);
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(DesktopTest, MessageBoxesTakeQueuedAnswersOrTheirFirstButton) {
+    desktop->queueAnswer(platform::IDNO);
+    EXPECT_EQ(desktop->messageBox("Kysymys?", platform::MB_YESNO | platform::MB_ICONEXCLAMATION, "T"), platform::IDNO);
+    EXPECT_EQ(desktop->messageBox("Kysymys?", platform::MB_YESNO, "T"), platform::IDYES);
+    desktop->queueAnswer(platform::IDYES);  // not a button of an OK box
+    EXPECT_EQ(desktop->messageBox("Tieto", platform::MB_OK, "T"), platform::IDOK);
+    EXPECT_EQ(log.first(), "message title=\"T\" style=52 text=\"Kysymys?\" -> No");
+}
+
+TEST_F(DesktopTest, ListBoxSearchSortAndData) {
+    auto* f = static_cast<TestForm*>(Make("frmA"));
+    vb::ListBox& l = f->list;
+    l.setSorted(true);
+    for (const char* s : {"b20\tName", "A10\tOther", "a11\tThird", "C5"}) l.AddItem(s);
+    EXPECT_EQ(l.List(0), "A10\tOther");
+    EXPECT_EQ(l.List(3), "C5");
+    l.setItemData(l.NewIndex(), 42);
+    EXPECT_EQ(l.ItemData(3), 42);
+    EXPECT_EQ(l.FindString(-1, "a1"), 0);
+    EXPECT_EQ(l.FindString(0, "a1"), 1);   // after the start row
+    EXPECT_EQ(l.FindString(1, "a1"), 0);   // and round from the top
+    EXPECT_EQ(l.FindString(-1, "zz"), -1);
+    l.setListIndex(2);
+    l.RemoveItem(0);
+    EXPECT_EQ(l.ListCount(), 3);
+    l.Clear();
+    EXPECT_EQ(l.ListIndex(), -1);
+}
+
+TEST_F(DesktopTest, ControlArraysLoadFromElementZero) {
+    auto* f = static_cast<TestForm*>(Make("frmA"));
+    f->opt(0).setFont(vb::MakeFont("Arial", 12));
+    vb::OptionButton& third = f->opt.Load(2);
+    EXPECT_EQ(third.Left(), 3500);
+    EXPECT_EQ(third.Top(), 100);
+    EXPECT_FALSE(third.Visible());
+    EXPECT_EQ(third.Font().pointSizeF(), 12.0);
+    EXPECT_EQ(f->opt.UBound(), 2);
+    EXPECT_EQ(f->control("opt", 2), &third);
+    f->opt.Unload(2);
+    EXPECT_EQ(f->control("opt", 2), nullptr);
+}
+
+TEST_F(DesktopTest, UnloadRunsTheHandlersAndCanBeRefused) {
+    class Refusing : public TestForm {
+    public:
+        Refusing() : TestForm("frmR") {}
+        void Form_QueryUnload(int& cancel, int mode) override {
+            modes.push_back(mode);
+            cancel = refuse;
+        }
+        bool refuse = true;
+        std::vector<int> modes;
+    };
+    vb::Forms::registerForm("frmR", [] { return std::make_unique<Refusing>(); });
+    auto* r = static_cast<Refusing*>(vb::Forms::load("frmR"));
+    r->Show();
+    r->widget()->close();  // the close button
+    EXPECT_NE(vb::Forms::find("frmR"), nullptr);
+    r->refuse = false;
+    EXPECT_TRUE(vb::Forms::unload(*r));
+    EXPECT_EQ(vb::Forms::find("frmR"), nullptr);
+    EXPECT_EQ(r->modes, (std::vector<int>{vb::vbFormControlMenu, vb::vbFormCode}));
+}
+
+TEST(LogQuote, EscapesControlCharacters) {
+    EXPECT_EQ(platform::logQuote("a\"b\\c\r\n\t\x01ä"), "\"a\\\"b\\\\c\\r\\n\\t\\x01ä\"");
+}
+
+}  // namespace
