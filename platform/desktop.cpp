@@ -1,6 +1,7 @@
 #include "platform/desktop.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -18,7 +19,18 @@ std::unique_ptr<Desktop>& current() {
 }  // namespace
 
 Desktop::Desktop(std::unique_ptr<Registry> registry)
-    : windows_(std::make_unique<WindowManager>()), registry_(std::move(registry)) {}
+    : windows_(std::make_unique<WindowManager>()), registry_(std::move(registry)) {
+    // The faces the layouts name, mapped to metric-compatible free ones where the machine has them.
+    static const std::pair<const char*, QStringList> substitutes[] = {
+        {"MS Sans Serif", {"Liberation Sans", "Arial", "DejaVu Sans"}},
+        {"Small Fonts", {"Liberation Sans", "Arial", "DejaVu Sans"}},
+        {"Arial", {"Liberation Sans", "DejaVu Sans"}},
+        {"Times New Roman", {"Liberation Serif", "DejaVu Serif"}},
+        {"Courier New", {"Liberation Mono", "DejaVu Sans Mono"}},
+    };
+    for (const auto& [face, others] : substitutes)
+        if (QFont::substitutes(QString::fromLatin1(face)).isEmpty()) QFont::insertSubstitutions(QString::fromLatin1(face), others);
+}
 
 Desktop::~Desktop() {
     help_.reset();
