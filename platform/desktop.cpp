@@ -28,6 +28,12 @@ Desktop::Desktop(std::unique_ptr<Registry> registry)
         {"Times New Roman", {"Liberation Serif", "DejaVu Serif"}},
         {"Courier New", {"Liberation Mono", "DejaVu Sans Mono"}},
     };
+    registry_->setWriteObserver([this](HKEY root, const QString& key, const QString& name, const RegValue& v) {
+        log(QStringLiteral("registry set %1 %2 %3 = %4")
+                // Key paths keep their backslashes as they are, as the log has always shown them.
+                .arg(Registry::rootName(root), logQuote(key).replace(QLatin1String("\\\\"), QLatin1String("\\")), logQuote(name),
+                     v.type == REG_DWORD ? QString::number(v.number) : logQuote(v.text)));
+    });
     for (const auto& [face, others] : substitutes)
         if (QFont::substitutes(QString::fromLatin1(face)).isEmpty()) QFont::insertSubstitutions(QString::fromLatin1(face), others);
 }

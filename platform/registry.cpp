@@ -256,7 +256,9 @@ long Registry::setValue(HKEY key, const QString& name, const RegValue& value) {
     if (!resolve(key, &open)) return ERROR_INVALID_HANDLE;
     if (!(open.access & kSetValueRight)) return ERROR_ACCESS_DENIED;
     if (value.type != REG_SZ && value.type != REG_DWORD) return ERROR_INVALID_DATA;
-    return modify(*store_, open.root, splitPath(open.path), false, setEdit(name, value));
+    long rc = modify(*store_, open.root, splitPath(open.path), false, setEdit(name, value));
+    if (rc == ERROR_SUCCESS && observer_) observer_(open.root, splitPath(open.path).join(QLatin1Char('\\')), name, value);
+    return rc;
 }
 
 long Registry::deleteValue(HKEY key, const QString& name) {

@@ -4,6 +4,7 @@
 // Every key is opened and closed per access, as the old API did.
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -97,6 +98,10 @@ public:
 
     static QString rootName(HKEY root);  // "HKCU", "HKLM"
 
+    // Told of every value the program writes through a handle (not of put and remove).
+    using WriteObserver = std::function<void(HKEY root, const QString& keyPath, const QString& name, const RegValue&)>;
+    void setWriteObserver(WriteObserver observer) { observer_ = std::move(observer); }
+
 private:
     struct Open {
         HKEY root;
@@ -108,6 +113,7 @@ private:
     HKEY issue(HKEY root, const QString& path, int access);
 
     std::unique_ptr<RegistryStore> store_;
+    WriteObserver observer_;
     std::map<HKEY, Open> open_;
     HKEY nextHandle_ = 0x1000;
 };

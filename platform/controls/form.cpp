@@ -266,14 +266,22 @@ Form* activeForm() { return reg().active; }
 void setTaskbarOwner(Form* form) { reg().taskbarOwner = form; }
 
 void reset() {
-    reg().forms.clear();
-    reg().graveyard.clear();
-    reg().factories.clear();
-    reg().active = nullptr;
-    reg().taskbarOwner = nullptr;
+    // Stop following the foreground first: the forms' windows go as they are destroyed.
     if (reg().desktop && platform::Desktop::exists() && &platform::Desktop::get() == reg().desktop)
         reg().desktop->windows().removeForegroundListener(reg().listener);
     reg().desktop = nullptr;
+    reg().active = nullptr;
+    reg().taskbarOwner = nullptr;
+    std::map<QString, std::unique_ptr<Form>> forms = std::move(reg().forms);
+    reg().forms.clear();
+    std::vector<std::unique_ptr<Form>> graveyard = std::move(reg().graveyard);
+    reg().graveyard.clear();
+    reg().factories.clear();
+    // Transients before the window that owns them.
+    for (auto& [name, form] : forms)
+        if (form.get() != nullptr && form->widget() && form->widget()->parentWidget()) form.reset();
+    forms.clear();
+    graveyard.clear();
 }
 
 }  // namespace Forms

@@ -6,6 +6,7 @@
 #include "tests/gtest_qt.h"
 
 #include "platform/controls/basic.h"
+#include "platform/registry.h"
 #include "platform/scripted_desktop.h"
 #include "platform/windows.h"
 
@@ -266,4 +267,18 @@ TEST(LogQuote, EscapesControlCharacters) {
     EXPECT_EQ(platform::logQuote("a\"b\\c\r\n\t\x01ä"), "\"a\\\"b\\\\c\\r\\n\\t\\x01ä\"");
 }
 
+}  // namespace
+
+namespace {
+TEST_F(DesktopTest, ProgramWritesToTheRegistryAreLogged) {
+    platform::Registry& reg = desktop->registry();
+    platform::HKEY key = 0;
+    ASSERT_EQ(reg.createKey(platform::HKEY_CURRENT_USER,
+                            "Software\\Orlix\\Orlix Wizard\\CurrentVersion\\Program\\Last Product", platform::KEY_WRITE, &key),
+              platform::ERROR_SUCCESS);
+    ASSERT_EQ(reg.setValue(key, "", platform::RegValue{platform::REG_SZ, "3", 0}), platform::ERROR_SUCCESS);
+    reg.closeKey(key);
+    EXPECT_EQ(log.last(),
+              "registry set HKCU \"Software\\Orlix\\Orlix Wizard\\CurrentVersion\\Program\\Last Product\" \"\" = \"3\"");
+}
 }  // namespace
