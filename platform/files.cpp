@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <dirent.h>
 #include <fcntl.h>
@@ -123,7 +124,9 @@ int maxComponentLength(const QString& path) {
 }
 
 QString tempFolder() {
+    // No usable temporary folder is "", never the root folder.
     QString folder = QDir::tempPath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return QString();
     if (!folder.endsWith(u'/')) folder += u'/';
     return folder;
 }

@@ -17,7 +17,7 @@ SearchResult findFile(const QString& path, QString* firstMatch = nullptr);
 // cannot be asked. A path that does not exist yet is asked of its nearest existing folder.
 int maxComponentLength(const QString& path);
 
-// The system's temporary folder, with a trailing separator.
+// The system's temporary folder, with a trailing separator; "" when there is none.
 QString tempFolder();
 
 // GetTempFileName: folder + prefix (at most 3 characters) + hexadecimal number + ".TMP". With

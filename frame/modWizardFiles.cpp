@@ -1,0 +1,66 @@
+// The file, path, volume and temporary-file helpers of modWizard.
+#include <QFile>
+#include <algorithm>
+#include <limits>
+
+#include "frame/modWizard.h"
+#include "frame/texts.h"
+#include "platform/desktop.h"
+#include "platform/files.h"
+
+void SplitPath(const QString& path, QString& folder, QString& file) {
+    if (path.isEmpty()) return;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    folder = path.left(slash + 1);  // "" when there is no separator
+    file = path.mid(slash + 1);
+}
+
+bool FileExists(const QString& path, bool showMessage) {
+    switch (platform::findFile(path)) {
+    case platform::SearchResult::Found:
+        return true;
+    case platform::SearchResult::Error:
+        // A search that could not be made says nothing about the file: no message.
+        return false;
+    case platform::SearchResult::NotFound:
+        break;
+    }
+    if (showMessage) {
+        platform::Desktop& desktop = platform::Desktop::get();
+        desktop.beep();
+        desktop.setPointer(platform::Pointer::Default);
+        MsgBox(LoadResString(611) + path + LoadResString(612),
+               platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    }
+    return false;
+}
+
+std::int16_t GetMaxComponentLength(const QString& path) {
+    const int length = platform::maxComponentLength(path);
+    if (length < 0) return 256;
+    return static_cast<std::int16_t>(std::min(length, int{std::numeric_limits<std::int16_t>::max()}));
+}
+
+QString GetTempFile(std::uint32_t unique) {
+    const QString folder = platform::tempFolder();
+    if (folder.isEmpty()) return QString();
+    QString name = platform::tempFileName(folder, QStringLiteral("KPT"), unique);
+    const qsizetype nul = name.indexOf(QChar(u'\0'));
+    if (nul >= 0) name.truncate(nul);
+    return name;
+}
+
+void DeleteTempFiles() {
+    QString folder;
+    QString file;
+    SplitPath(GetTempFile(0), folder, file);
+    while (!file.isEmpty()) {
+        // A file that cannot be deleted ends the work; it and the rest stay.
+        if (!QFile::remove(folder + file)) break;
+        QString next;
+        if (platform::findFile(folder + QStringLiteral("KPT*.TMP"), &next) !=
+            platform::SearchResult::Found)
+            next.clear();
+        file = next;
+    }
+}
