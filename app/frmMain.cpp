@@ -9,6 +9,8 @@
 #include "frame/modWizard.h"
 #include "frame/pictures.h"
 #include "frame/texts.h"
+#include "wordlink/modWord.h"
+#include "wordlink/wordbasic.h"
 #include "platform/registry.h"
 #include "platform/windows.h"
 
@@ -25,6 +27,7 @@ platform::HWND AppWindow() {
 frmMain::frmMain()
     : vb::Form(QStringLiteral("frmMain"), vb::Form::Style{true, QStringLiteral("ThunderRT5Form"), 4560, 1155}),
       Timer1(*this, QStringLiteral("Timer1")),
+      SubClass1(*this, QStringLiteral("SubClass1")),
       imgBackground(*this, QStringLiteral("imgBackground")),
       img06(*this, QStringLiteral("img06")),
       img06RA(*this, QStringLiteral("img06RA")) {
@@ -34,6 +37,9 @@ frmMain::frmMain()
     widget()->setWindowIcon(ProgramIcon());
     Timer1.setTimerEnabled(false);
     Timer1.setInterval(500);
+    Timer1.OnTimer = [this] { Timer1_Timer(); };
+    SubClass1.setHwndParam(QStringLiteral("frmMain"));
+    SubClass1.WndMessage = [this](int msg, int wParam, int lParam) { SubClass1_WndMessage(msg, wParam, lParam); };
     struct Pic {
         vb::Image& image;
         int variant, width, height;
@@ -57,10 +63,17 @@ void frmMain::Form_Load() {
         platform::End();
     }
     SetAppPaths();
+    gnWordVersion = GetWordVersion();
     vb::Forms::load(QStringLiteral("frm01"))->Show();
     platform::DoEvents();
+    if (!FindOrStartWord()) ExitWizard();
+    desktop.setPointer(platform::Pointer::Hourglass);
+    gWizard.sDocFolder = GetWordDefaultDocPath();
+    if (!gWizard.sDocFolder.endsWith(QLatin1Char('/'))) gWizard.sDocFolder += QLatin1Char('/');
+    BringWizardToFront();
     setCaption(LoadResString(600));
     MoveFormOffScreen(*this);
+    WinInOrder_Put();
     desktop.setPointer(platform::Pointer::Default);
 }
 
@@ -113,4 +126,77 @@ void frmMain::SetAppPaths() {
     gsHelpFile = gsAppPath + AppExeName() + QStringLiteral(".HLP") + QStringLiteral(">(W95SEC)");
     gsCrLf = QStringLiteral("\r\n");
     gsTab = QStringLiteral("\t");
+}
+
+std::int16_t frmMain::GetWordVersion() {
+    const QString target = Setting(QStringLiteral("Target"));
+    if (target == QLatin1String("Word7") || target == QLatin1String("Word95")) return 7;
+    if (target == QLatin1String("Word8") || target == QLatin1String("Word97")) return 8;
+    MsgBox(LoadResString(624) + LoadResString(625), platform::MB_ICONEXCLAMATION);
+    platform::End();
+}
+
+void frmMain::Timer1_Timer() {
+    platform::WindowManager& wm = platform::Desktop::get().windows();
+    const platform::HWND front = wm.foreground();
+    if (ghWordWnd && (front == ghWordWnd || wm.isChild(ghWordWnd, front))) {
+        Timer1.setTimerEnabled(false);
+        BringWizardToFront();
+    }
+}
+
+void frmMain::SubClass1_WndMessage(int, int wParam, int) {
+    if (wParam == 0) return;
+    if (!WinInOrder_Check()) WinInOrder_Put();
+}
+
+bool frmMain::WinInOrder_Check() {
+    platform::WindowManager& wm = platform::Desktop::get().windows();
+    const QString title = LoadResString(600);
+    // Windows of the system that may lie between the wizard and Word.
+    auto passedOver = [](const QString& cls) {
+        return cls.contains(QLatin1String("0x########")) || cls.contains(QLatin1String("WIN95 RPC Wmsg")) ||
+               cls.contains(QLatin1String("Afx:420c0000:4000")) || cls == QLatin1String("MS_WINHELP");
+    };
+    int phase = 1;
+    bool helpSeen = false;
+    for (platform::HWND h = wm.getWindow(hWnd(), platform::GW_HWNDFIRST); h; h = wm.getWindow(h, platform::GW_HWNDNEXT)) {
+        const QString text = wm.title(h);
+        const QString cls = wm.className(h).left(127);
+        platform::DoEvents();
+        if (text.isEmpty()) continue;
+        if (phase == 1) {
+            if (!cls.startsWith(QLatin1String("Thunder")) || text != title) return false;
+            phase = 2;
+        }
+        if (phase == 2) {
+            if (cls == QLatin1String("ThunderRTMain") && text == title) phase = 3;
+            continue;
+        }
+        if (passedOver(cls)) continue;
+        if (cls == QLatin1String("MS_WINTOPIC_SECONDARY")) {
+            helpSeen = true;
+            continue;
+        }
+        return cls == WordWindowClass() && (!gWizard.bHelpShown || helpSeen);
+    }
+    return false;
+}
+
+void frmMain::WinInOrder_Put() {
+    platform::WindowManager& wm = platform::Desktop::get().windows();
+    SubClass1.setHwndParam(QString());
+    platform::DoEvents();
+    wm.setForeground(ghWordWnd);
+    platform::DoEvents();
+    const QString helpClass = QStringLiteral("MS_WINTOPIC_SECONDARY");
+    if (gWizard.bHelpShown) {
+        if (platform::HWND help = wm.findWindow(&helpClass, nullptr)) {
+            wm.setForeground(help);
+            platform::DoEvents();
+        }
+    }
+    wm.setForeground(gWizard.hPageWnd);
+    platform::DoEvents();
+    SubClass1.setHwndParam(QStringLiteral("frmMain"));
 }

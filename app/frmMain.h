@@ -2,12 +2,14 @@
 // The main window: parked below the screen for the whole run, it carries the taskbar entry,
 // the wizard's title, the timer and the pictures the pages share. Start-up runs in its Load.
 #include "platform/controls/basic.h"
+#include "platform/controls/subclass.h"
 
 class frmMain : public vb::Form {
 public:
     frmMain();
 
     vb::Timer Timer1;
+    vb::SubClass SubClass1;
     vb::Image imgBackground;
     vb::Image img06;
     vb::Image img06RA;
@@ -19,4 +21,11 @@ public:
     void CheckPrevInstance();
     void ReadSettings();
     void SetAppPaths();
+    std::int16_t GetWordVersion();
+    void WinInOrder_Put();
+    bool WinInOrder_Check();
+
+private:
+    void Timer1_Timer();
+    void SubClass1_WndMessage(int msg, int wParam, int lParam);
 };

@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "platform/controls/form.h"
 #include "platform/live_desktop.h"
+#include "word/application.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     platform::Desktop::install(std::make_unique<platform::LiveDesktop>());
     platform::Desktop& desktop = platform::Desktop::get();
     desktop.setProgramFile(QCoreApplication::applicationFilePath());
+    word::registerWordProcessor();
 
     // Once the wizard has ended, the program stays while a window it left open (help, the
     // word processor) is still there.

@@ -8,6 +8,9 @@
 #include "frame/texts.h"
 #include "platform/controls/basic.h"
 #include "platform/desktop.h"
+#include "platform/windows.h"
+#include "wordlink/modWord.h"
+#include "wordlink/wordbasic.h"
 
 namespace {
 // Assigning a fraction to a twips property rounds half to even.
@@ -50,7 +53,14 @@ int ConfirmCancel() {
 
 void ExitWizard() {
     if (!gbFinished) CloseHelp();
-    // The word processor's steps join here once the Word link stands; each ignores its errors.
+    // Each Word step ignores its errors. A word processor that is not running is not started.
+    const QString cls = WordWindowClass();
+    const bool wordRunning = platform::Desktop::get().windows().findWindow(&cls, nullptr) != 0;
+    if (wordRunning) NewWordBasic();
+    LockWord(false);  // ends the program here when Word's window has gone
+    if (goWordBasic) WordCall(33041, Args({1}));
+    ReleaseWordBasic();
+    ActivateWordWindow(cls);
     gbNavigating = true;
     // Files are opened per read and closed at once, so none is open here.
     platform::Desktop::get().setPointer(platform::Pointer::Default);

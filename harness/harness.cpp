@@ -15,6 +15,7 @@
 #include "platform/registry.h"
 #include "platform/scripted_desktop.h"
 #include "platform/windows.h"
+#include "word/application.h"
 
 #ifndef ORLIX_PROGRAM_DIR
 #define ORLIX_PROGRAM_DIR ""
@@ -24,8 +25,8 @@ namespace harness {
 
 namespace {
 
-// The script's end found the program still waiting: it is stopped where it stands.
-struct ScriptOver {};
+// Consecutive idle calls from one place that make a wait.
+constexpr int kWaitSpins = 32;
 
 QString programFolder() {
     QString dir = qEnvironmentVariable("ORLIX_PROGRAM_DIR");
@@ -145,7 +146,8 @@ bool parseScript(const QString& text, std::vector<Command>* commands, QString* e
             QStringLiteral("click"), QStringLiteral("dblclick"), QStringLiteral("select"),
             QStringLiteral("type"), QStringLiteral("key"), QStringLiteral("close"),
             QStringLiteral("answer"), QStringLiteral("foreground"), QStringLiteral("help"),
-            QStringLiteral("wait"), QStringLiteral("expect"),
+            QStringLiteral("wait"), QStringLiteral("expect"), QStringLiteral("word"), QStringLiteral("dump"),
+            QStringLiteral("open-data"),
         };
         if (!verbs.contains(c.verb)) {
             *error = QStringLiteral("line %1: unknown command %2").arg(c.line).arg(c.verb);
@@ -169,13 +171,17 @@ Harness::Harness(const QString& keepDir) {
     platform::Desktop::install(std::move(desktop));
     desktop_->setLogSink([this](const QString& line) { log_ << line; });
     desktop_->setEndHandler([] { vb::Forms::destroyAll(); });
-    desktop_->setWaitHook([this] { onWait(); });
+    desktop_->setWaitHook([this](const std::source_location& where) { onWait(where); });
     desktop_->setProgramFile(path(QStringLiteral("program/orlix-wizard")));
+    word::registerWordProcessor();
+    word::failingCommands().clear();
     QDir(root_).mkpath(QStringLiteral("program"));
     QDir(root_).mkpath(QStringLiteral("data"));
 }
 
 Harness::~Harness() {
+    word::Application::quit();
+    word::failingCommands().clear();
     vb::Forms::reset();
     platform::Desktop::uninstall();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -194,14 +200,12 @@ int Harness::run(const QString& script) {
         return 2;
     }
     next_ = 0;
-    try {
-        while (next_ < commands_.size()) {
-            idleSpins_ = 0;
-            const Command& c = commands_[next_++];
-            execute(c);
-            settle();
-        }
-    } catch (const ScriptOver&) {
+    while (next_ < commands_.size()) {
+        idleSpins_ = 0;
+        waitSite_.clear();
+        const Command& c = commands_[next_++];
+        execute(c);
+        settle();
     }
     return failures_.isEmpty() ? 0 : 1;
 }
@@ -220,16 +224,26 @@ void Harness::settle() {
     }
 }
 
-void Harness::onWait() {
-    // A wait loop calls DoEvents again and again; a single call (a redraw) is not a wait.
-    if (++idleSpins_ < 3) return;
+void Harness::onWait(const std::source_location& where) {
+    // A wait loop calls DoEvents from one place again and again with nothing happening; a walk
+    // that lets events run after each of its few steps is not a wait.
+    const QString site = QString::fromUtf8(where.file_name()) + QLatin1Char(':') + QString::number(where.line());
+    const bool idle = !QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents) && !desktop_->timerDue();
+    if (site != waitSite_ || !idle) {
+        waitSite_ = site;
+        idleSpins_ = 0;
+        return;
+    }
+    if (++idleSpins_ < kWaitSpins) return;
     idleSpins_ = 0;
     if (next_ >= commands_.size()) {
+        // Nothing more will happen: the program is ended where it waits, as closing it would.
         log_ << QStringLiteral("script over while the program waits");
-        throw ScriptOver{};
+        desktop_->end();
     }
     const Command& c = commands_[next_++];
     execute(c);
+    waitSite_.clear();
 }
 
 void Harness::fail(const Command& c, const QString& message) {
@@ -291,6 +305,93 @@ void Harness::install() {
             QStringLiteral("PROGRAMDIR"), sz(wordDir));
     reg.put(platform::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\Office\\8.0\\Word\\InstallRoot"),
             QStringLiteral("Path"), sz(wordDir));
+    word::Settings ws = word::readSettings();
+    ws.documentFolder = path(QStringLiteral("docs"));
+    word::writeSettings(ws);
+}
+
+void Harness::startWord() {
+    if (wordState_ != WordState::Running && wordState_ != WordState::Minimized) return;
+    if (!QFileInfo::exists(path(QStringLiteral("word/WINWORD.EXE")))) return;
+    word::Application& app = word::Application::start(0);
+    if (wordState_ == WordState::Minimized) desktop_->windows().showWindow(app.window(), platform::SW_MINIMIZE);
+}
+
+bool Harness::wordCommand(const Command& c) {
+    const QStringList& a = c.args;
+    const QString what = a.value(0);
+    word::Settings ws = word::readSettings();
+    if (what == QLatin1String("absent")) {
+        wordState_ = WordState::Absent;
+        QFile::remove(path(QStringLiteral("word/WINWORD.EXE")));
+        desktop_->registry().remove(platform::HKEY_CURRENT_USER, QStringLiteral("Software\\Microsoft\\Word\\7.0\\Options"),
+                                    QStringLiteral("PROGRAMDIR"));
+        desktop_->registry().remove(platform::HKEY_LOCAL_MACHINE,
+                                    QStringLiteral("Software\\Microsoft\\Office\\8.0\\Word\\InstallRoot"), QStringLiteral("Path"));
+    } else if (what == QLatin1String("stopped")) {
+        wordState_ = WordState::Stopped;
+    } else if (what == QLatin1String("running")) {
+        wordState_ = WordState::Running;
+        if (started_) startWord();
+    } else if (what == QLatin1String("minimized")) {
+        wordState_ = WordState::Minimized;
+        if (started_) startWord();
+    } else if (what == QLatin1String("version") && a.size() > 1) {
+        ws.version = a[1].toInt() == 7 ? 7 : 8;
+        word::writeSettings(ws);
+    } else if (what == QLatin1String("user-address") && a.size() > 1) {
+        ws.userAddress = a[1];
+        word::writeSettings(ws);
+    } else if (what == QLatin1String("doc-folder") && a.size() > 1) {
+        ws.documentFolder = a[1].isEmpty() ? QString() : path(a[1]);
+        word::writeSettings(ws);
+    } else if (what == QLatin1String("smart-cut-paste") && a.size() > 1) {
+        ws.smartCutPaste = a[1].toInt() != 0;
+        word::writeSettings(ws);
+    } else if (what == QLatin1String("fail") && a.size() > 1) {
+        word::failingCommands().insert(a[1].toInt());
+    } else if (what == QLatin1String("close")) {
+        if (!word::Application::running()) {
+            fail(c, QStringLiteral("the word processor is not running"));
+            return true;
+        }
+        platform::RaiseEvent([] { word::Application::quit(); });
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QString Harness::dumpWord() const {
+    word::Application* app = word::Application::running();
+    if (!app) return QStringLiteral("word not running");
+    word::Document* d = app->active();
+    if (!d) return QStringLiteral("word no document");
+    QStringList out;
+    const rtf::PageSetup& p = d->content.page;
+    out << QStringLiteral("word document %1").arg(platform::logQuote(d->name));
+    out << QStringLiteral("word page %1x%2 margins %3 %4 %5 %6")
+               .arg(p.paperWidth).arg(p.paperHeight).arg(p.marginLeft).arg(p.marginRight).arg(p.marginTop).arg(p.marginBottom);
+    for (const rtf::Block& b : d->content.blocks) {
+        if (const auto* para = std::get_if<rtf::Paragraph>(&b)) {
+            out << QStringLiteral("word paragraph %1").arg(platform::logQuote(QString::fromStdU16String(para->text())));
+        } else if (const auto* table = std::get_if<rtf::Table>(&b)) {
+            for (std::size_t r = 0; r < table->rows.size(); ++r) {
+                const rtf::Row& row = table->rows[r];
+                QStringList cells;
+                for (const rtf::Cell& cell : row.cells) {
+                    QStringList paras;
+                    for (const rtf::Paragraph& cp : cell.paragraphs) paras << QString::fromStdU16String(cp.text());
+                    cells << QStringLiteral("%1:%2").arg(cell.rightEdge).arg(platform::logQuote(paras.join(QStringLiteral("\r\n"))));
+                }
+                out << QStringLiteral("word row %1 height=%2 %3").arg(r).arg(row.height).arg(cells.join(QLatin1Char(' ')));
+            }
+        }
+    }
+    for (const auto& [name, value] : d->content.variables)
+        out << QStringLiteral("word var %1 = %2")
+                   .arg(platform::logQuote(QString::fromStdU16String(name)), platform::logQuote(QString::fromStdU16String(value)));
+    return out.join(QLatin1Char('\n'));
 }
 
 void Harness::execute(const Command& c) {
@@ -341,7 +442,15 @@ void Harness::execute(const Command& c) {
         if (!QFile::copy(a[0], to)) fail(c, QStringLiteral("cannot copy %1").arg(a[0]));
     } else if (c.verb == QLatin1String("start")) {
         started_ = true;
+        startWord();
         StartWizard();
+    } else if (c.verb == QLatin1String("word")) {
+        if (!wordCommand(c)) fail(c, QStringLiteral("unknown word command %1").arg(a.value(0)));
+    } else if (c.verb == QLatin1String("dump")) {
+        if (a.value(0) == QLatin1String("word"))
+            log_ << dumpWord().split(QLatin1Char('\n'));
+        else
+            fail(c, QStringLiteral("unknown dump %1").arg(a.value(0)));
     } else if (c.verb == QLatin1String("click") || c.verb == QLatin1String("dblclick")) {
         if (!need(1)) return;
         if (vb::Control* ctl = control(c, a[0])) {
@@ -412,11 +521,19 @@ void Harness::execute(const Command& c) {
             fail(c, QStringLiteral("unknown button %1").arg(a[0]));
         else
             desktop_->queueAnswer(answer);
+    } else if (c.verb == QLatin1String("open-data")) {
+        if (!need(1)) return;
+        if (a[0] == QLatin1String("none") && !c.quoted[0])
+            desktop_->queueOpenData(std::nullopt);
+        else
+            desktop_->queueOpenData(platform::Desktop::OpenDataChoice{path(a[0]), a.value(1), a.value(2), a.value(3)});
     } else if (c.verb == QLatin1String("foreground")) {
         if (!need(1)) return;
         platform::HWND h = 0;
         if (a[0] == QLatin1String("help"))
             h = desktop_->help().window();
+        else if (a[0] == QLatin1String("word"))
+            h = word::Application::running() ? word::Application::running()->window() : 0;
         else if (vb::Form* f = form(a[0]))
             h = f->hWnd();
         if (!h || !wm.isWindow(h))
@@ -460,6 +577,7 @@ QString Harness::foregroundName() const {
     for (vb::Form* f : vb::Forms::loaded())
         if (f->hWnd() == h) return f->name();
     if (h == desktop_->help().window()) return QStringLiteral("help");
+    if (word::Application* app = word::Application::running(); app && h == app->window()) return QStringLiteral("word");
     return wm.className(h);
 }
 
@@ -477,6 +595,21 @@ std::optional<QString> Harness::value(const QString& path, QString* why) const {
         return desktop_->help().isOpen() ? QString::number(desktop_->help().context()) : QStringLiteral("none");
     QString text;
     if (GlobalText(path, &text)) return text;
+    if (path.startsWith(QLatin1String("word."))) {
+        word::Application* app = word::Application::running();
+        if (path == QLatin1String("word.documents")) return QString::number(app ? app->documents().size() : 0);
+        if (!app) return reason(QStringLiteral("the word processor is not running"));
+        if (path == QLatin1String("word.title")) return app->windowOpen() ? desktop_->windows().title(app->window()) : QString();
+        if (path == QLatin1String("word.enabled")) return desktop_->windows().isEnabled(app->window()) ? QStringLiteral("True") : QStringLiteral("False");
+        if (path == QLatin1String("word.minimized")) return desktop_->windows().isIconic(app->window()) ? QStringLiteral("True") : QStringLiteral("False");
+        if (path == QLatin1String("word.screen-updating")) return app->screenUpdating() ? QStringLiteral("True") : QStringLiteral("False");
+        static const QString varPrefix = QStringLiteral("word.active.var(\"");
+        if (path.startsWith(varPrefix) && path.endsWith(QLatin1String("\")"))) {
+            if (!app->active()) return reason(QStringLiteral("no active document"));
+            return app->active()->variable(path.mid(varPrefix.size(), path.size() - varPrefix.size() - 2));
+        }
+        return reason(QStringLiteral("unknown value"));
+    }
 
     // PAGE.PROPERTY or PAGE.CONTROL.PROPERTY, a property optionally with (ARG).
     QStringList parts = path.split(QLatin1Char('.'));

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <vector>
 
 namespace platform {
@@ -52,13 +53,19 @@ public:
 private:
     void execute(const Command& c);
     void settle();
-    void onWait();
+    void onWait(const std::source_location& where);
     void fail(const Command& c, const QString& message);
     vb::Form* form(const QString& name) const;
     vb::Control* control(const Command& c, const QString& spec, vb::Form** formOut = nullptr);
     QString pageOnScreen() const;
     QString foregroundName() const;
     void install();
+    void startWord();
+    bool wordCommand(const Command& c);
+    QString dumpWord() const;
+
+    enum class WordState { Absent, Stopped, Running, Minimized };
+    WordState wordState_ = WordState::Running;
 
     std::unique_ptr<QTemporaryDir> temp_;
     QString root_;
@@ -66,6 +73,7 @@ private:
     std::vector<Command> commands_;
     std::size_t next_ = 0;
     int idleSpins_ = 0;
+    QString waitSite_;
     bool started_ = false;
     QStringList log_;
     QStringList failures_;

@@ -80,6 +80,20 @@ int Desktop::messageBox(const QString& text, int style, const QString& title) {
     return answer;
 }
 
+std::optional<Desktop::OpenDataChoice> Desktop::openDataDialog(const QString& folder) {
+    int saved = eventDepth_;
+    eventDepth_ = 0;
+    auto choice = askOpenData(folder);
+    eventDepth_ = saved;
+    if (!choice)
+        log(QStringLiteral("open-data -> none"));
+    else
+        log(QStringLiteral("open-data -> %1 %2 %3 %4")
+                .arg(logQuote(choice->path), logQuote(choice->connection), logQuote(choice->sql), logQuote(choice->sql1)));
+    if (ended_) throw ProgramEnd{};
+    return choice;
+}
+
 void Desktop::beep() {
     log(QStringLiteral("beep"));
     if (!isScripted()) QApplication::beep();
@@ -94,12 +108,12 @@ int Desktop::screenHeight() const {
     return s ? s->size().height() * kTwipsPerPixel : 600 * kTwipsPerPixel;
 }
 
-void Desktop::doEvents() {
+void Desktop::doEvents(const std::source_location& where) {
     if (ended_) throw ProgramEnd{};
     int saved = eventDepth_;
     eventDepth_ = 0;
     processEvents();
-    if (!ended_ && waitHook_) waitHook_();
+    if (!ended_ && waitHook_) waitHook_(where);
     eventDepth_ = saved;
     if (ended_) throw ProgramEnd{};
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <source_location>
 
 #include "platform/types.h"
 
@@ -52,6 +54,13 @@ public:
     int messageBox(const QString& text, int style, const QString& title);
     void beep();
 
+    // The word processor's dialog for choosing a mail-merge data source; nullopt when the user
+    // chose none.
+    struct OpenDataChoice {
+        QString path, connection, sql, sql1;
+    };
+    std::optional<OpenDataChoice> openDataDialog(const QString& folder);
+
     virtual int printerCount() const = 0;
     virtual QStringList fontFamilies() const = 0;
 
@@ -68,16 +77,18 @@ public:
     QString programFile() const { return programFile_; }
     void setProgramFile(const QString& path) { programFile_ = path; }
 
-    // Lets pending events and timers run.
-    void doEvents();
+    // Lets pending events and timers run; `where` is the caller, so that a wait loop (the same
+    // place calling again and again) can be told from a single call.
+    void doEvents(const std::source_location& where = std::source_location::current());
     [[noreturn]] void end();
     bool ended() const { return ended_; }
     // Runs once when the program has ended, after the stack has unwound to the outermost handler.
     void setEndHandler(std::function<void()> h) { endHandler_ = std::move(h); }
     void finishEnd();
 
-    // Scripted runs: called from DoEvents when the program waits, so the script acts inside it.
-    void setWaitHook(std::function<void()> hook) { waitHook_ = std::move(hook); }
+    // Scripted runs: called from DoEvents with its caller, so the script can act inside a wait.
+    using WaitHook = std::function<void(const std::source_location&)>;
+    void setWaitHook(WaitHook hook) { waitHook_ = std::move(hook); }
 
     int eventDepth() const { return eventDepth_; }
     int& eventDepthRef() { return eventDepth_; }
@@ -85,6 +96,7 @@ public:
 protected:
     Desktop(std::unique_ptr<Registry> registry);
     virtual int askMessage(const QString& text, int style, const QString& title) = 0;
+    virtual std::optional<OpenDataChoice> askOpenData(const QString& folder) = 0;
     virtual void applyPointer(Pointer p) = 0;
     virtual void processEvents() = 0;
 
@@ -94,7 +106,7 @@ private:
     std::unique_ptr<HelpViewer> help_;
     std::function<void(const QString&)> logSink_;
     std::function<void()> endHandler_;
-    std::function<void()> waitHook_;
+    WaitHook waitHook_;
     Pointer pointer_ = Pointer::Default;
     QString programFile_;
     bool ended_ = false;
@@ -121,7 +133,9 @@ void RaiseEvent(F&& handler) {
     --depth;
 }
 
-inline void DoEvents() { Desktop::get().doEvents(); }
+inline void DoEvents(const std::source_location& where = std::source_location::current()) {
+    Desktop::get().doEvents(where);
+}
 [[noreturn]] inline void End() { Desktop::get().end(); }
 
 // Text of the answer for logs and scripts: "OK", "Cancel", "Yes", "No", ...

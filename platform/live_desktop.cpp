@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -165,6 +166,14 @@ int LiveDesktop::askMessage(const QString& text, int style, const QString& title
     for (int a : {IDCANCEL, IDNO})
         if (std::find(buttons.begin(), buttons.end(), a) != buttons.end()) return a;
     return buttons.front();
+}
+
+std::optional<Desktop::OpenDataChoice> LiveDesktop::askOpenData(const QString& folder) {
+    const QString path = QFileDialog::getOpenFileName(
+        nullptr, QStringLiteral("Avaa tietolähde"), folder,
+        QStringLiteral("Tietolähteet (*.doc *.rtf *.txt *.csv *.tab);;Kaikki tiedostot (*)"));
+    if (path.isEmpty()) return std::nullopt;
+    return OpenDataChoice{path, {}, {}, {}};
 }
 
 void LiveDesktop::applyPointer(Pointer p) {

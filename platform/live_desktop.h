@@ -33,6 +33,7 @@ public:
 
 protected:
     int askMessage(const QString& text, int style, const QString& title) override;
+    std::optional<OpenDataChoice> askOpenData(const QString& folder) override;
     void applyPointer(Pointer p) override;
     void processEvents() override;
 

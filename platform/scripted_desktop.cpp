@@ -60,6 +60,15 @@ int ScriptedDesktop::askMessage(const QString&, int style, const QString&) {
     return answer;
 }
 
+std::optional<Desktop::OpenDataChoice> ScriptedDesktop::askOpenData(const QString&) {
+    // Unanswered, the dialog is cancelled.
+    if (openData_.empty()) return std::nullopt;
+    QueuedOpenData next = openData_.front();
+    openData_.pop_front();
+    if (!next.chosen) return std::nullopt;
+    return next.choice;
+}
+
 void ScriptedDesktop::processEvents() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();

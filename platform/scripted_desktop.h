@@ -35,9 +35,14 @@ public:
     // The next message box is answered with this button.
     void queueAnswer(int answer) { answers_.push_back(answer); }
     std::size_t pendingAnswers() const { return answers_.size(); }
+    // The next open-data dialog is answered with this choice (nullopt: none chosen).
+    void queueOpenData(const std::optional<OpenDataChoice>& choice) {
+        openData_.push_back({choice.has_value(), choice.value_or(OpenDataChoice{})});
+    }
 
 protected:
     int askMessage(const QString& text, int style, const QString& title) override;
+    std::optional<OpenDataChoice> askOpenData(const QString& folder) override;
     void applyPointer(Pointer) override {}
     void processEvents() override;
 
@@ -54,6 +59,11 @@ private:
     QStringList fonts_;
     bool otherInstance_ = false;
     std::deque<int> answers_;
+    struct QueuedOpenData {
+        bool chosen;
+        OpenDataChoice choice;
+    };
+    std::deque<QueuedOpenData> openData_;
 };
 
 }  // namespace platform

@@ -12,7 +12,7 @@ WindowManager::~WindowManager() {
 }
 
 HWND WindowManager::create(const QString& className, const QString& title, QWidget* widget,
-                           HWND parent, bool ownWindow) {
+                           HWND parent, bool ownWindow, HWND owner) {
     HWND h = next_++;
     Window w;
     w.handle = h;
@@ -20,6 +20,7 @@ HWND WindowManager::create(const QString& className, const QString& title, QWidg
     w.title = title;
     w.parent = parent;
     w.ownWindow = ownWindow;
+    w.owner = find(owner) ? owner : 0;
     w.widget = widget;
     if (widget) {
         w.visible = widget->isVisible();
@@ -199,10 +200,17 @@ HWND WindowManager::firstTopLevel() const { return zOrder_.empty() ? 0 : zOrder_
 std::vector<HWND> WindowManager::topLevels() const { return zOrder_; }
 
 void WindowManager::toFront(HWND h) {
-    auto it = std::find(zOrder_.begin(), zOrder_.end(), h);
-    if (it == zOrder_.end()) return;
-    zOrder_.erase(it);
-    zOrder_.insert(zOrder_.begin(), h);
+    if (std::find(zOrder_.begin(), zOrder_.end(), h) == zOrder_.end()) return;
+    // A window comes forward with its owner and the owner's other windows: h first, the
+    // others in their order, the owner last.
+    const Window* w = find(h);
+    HWND owner = w->owner ? w->owner : h;
+    std::vector<HWND> group{h};
+    for (HWND t : zOrder_)
+        if (t != h && t != owner && find(t)->owner == owner) group.push_back(t);
+    if (owner != h) group.push_back(owner);
+    std::erase_if(zOrder_, [&](HWND t) { return std::find(group.begin(), group.end(), t) != group.end(); });
+    zOrder_.insert(zOrder_.begin(), group.begin(), group.end());
 }
 
 void WindowManager::placeBehind(HWND h, HWND after) {

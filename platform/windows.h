@@ -21,6 +21,7 @@ public:
         QString className;
         QString title;
         HWND parent = 0;          // 0 for a top-level window
+        HWND owner = 0;           // owned top-level windows stay above their owner
         bool ownWindow = false;   // one of the program's own windows (forms, frmMain)
         bool enabled = true;
         bool visible = false;
@@ -35,7 +36,7 @@ public:
     ~WindowManager() override;
 
     HWND create(const QString& className, const QString& title, QWidget* widget = nullptr,
-                HWND parent = 0, bool ownWindow = false);
+                HWND parent = 0, bool ownWindow = false, HWND owner = 0);
     void destroy(HWND h);
     bool isWindow(HWND h) const;
 

@@ -99,7 +99,10 @@ Form::Form(QString name, Style style)
     widget_ = w;
     widget_->setFixedSize(TwipsToPixels(width_), TwipsToPixels(height_));
     widget_->setFont(MakeFont(QStringLiteral("MS Sans Serif"), 8));
-    hwnd_ = platform::Desktop::get().windows().create(style_.className, caption_, widget_, 0, true);
+    // The program's application window owns its forms.
+    platform::WindowManager& wm = platform::Desktop::get().windows();
+    const QString appClass = QStringLiteral("ThunderRTMain");
+    hwnd_ = wm.create(style_.className, caption_, widget_, 0, true, wm.findWindow(&appClass, nullptr));
 }
 
 Form::~Form() {

@@ -202,8 +202,8 @@ TEST(ExitWizard, ClosesHelpUnlessFinished) {
     {
         Outcome r = RunScript("install\nstart\nclick frm01.cmdHelp\nclick frm01.cmdCancel\nexpect ended \"True\"\n");
         EXPECT_EQ(r.rc, 0) << r.log.toStdString();
-        EXPECT_TRUE(r.log.contains("help quit\npointer default\nend") || r.log.contains("help quit\nend"))
-            << r.log.toStdString();
+        // Help closes first, before the word processor is unlocked and brought forward.
+        EXPECT_LT(r.log.indexOf("help quit"), r.log.lastIndexOf("word window enabled=yes")) << r.log.toStdString();
     }
     {
         harness::Harness h;

@@ -1,5 +1,6 @@
-// The installer's settings: writes the wizard's default settings into the user's registry
-// file where they are not set yet. orlix-setup PROGRAM_FOLDER
+// The installer's settings: writes the wizard's default settings, and where the word
+// processor's program file lies, into the user's registry file where they are not set yet.
+// orlix-setup PROGRAM_FOLDER
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +27,12 @@ int main(int argc, char** argv) {
     ensure(platform::HKEY_CURRENT_USER, key + QStringLiteral("Template"), QString(),
            folder + QStringLiteral("/template/ORLIXWIZ.DOT"));
     ensure(platform::HKEY_CURRENT_USER, key + QStringLiteral("Target"), QString(), QStringLiteral("Word8"));
+    // The word processor's own installation: where its program file lies, for both versions.
+    const QString wordFolder = folder + QStringLiteral("/word/");
+    ensure(platform::HKEY_CURRENT_USER, QStringLiteral("Software\\Microsoft\\Word\\7.0\\Options"), QStringLiteral("PROGRAMDIR"),
+           wordFolder);
+    ensure(platform::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\Office\\8.0\\Word\\InstallRoot"),
+           QStringLiteral("Path"), wordFolder);
     std::printf("registry: %s\n", qPrintable(platform::liveRegistryPath()));
     return 0;
 }

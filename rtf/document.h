@@ -1,0 +1,84 @@
+#pragma once
+// The rich-text model of label texts and of the word processor's documents, and its RTF
+// reader and writer. Standard library only; text is UTF-16 as the program holds it.
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace rtf {
+
+enum class Align { Left, Center, Right, Justify };
+
+// A manual line break (\line) inside a paragraph is the character U+000B in a run's text.
+constexpr char16_t kLineBreak = u'\v';
+
+struct Run {
+    std::u16string text;
+    std::u16string font = u"Times New Roman";
+    int halfPoints = 24;  // \fsN
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool operator==(const Run&) const = default;
+    bool sameFormat(const Run& o) const {
+        return font == o.font && halfPoints == o.halfPoints && bold == o.bold && italic == o.italic &&
+               underline == o.underline;
+    }
+};
+
+struct Paragraph {
+    std::vector<Run> runs;
+    Align align = Align::Left;
+    bool operator==(const Paragraph&) const = default;
+    std::u16string text() const;
+};
+
+struct Cell {
+    std::vector<Paragraph> paragraphs;
+    int rightEdge = 0;  // \cellxN, twips from the row's left edge
+    bool operator==(const Cell&) const = default;
+};
+
+struct Row {
+    std::vector<Cell> cells;
+    int height = 0;       // \trrhN: >0 at least, <0 exactly, 0 auto (twips)
+    int leftOffset = 0;   // \trleftN
+    bool operator==(const Row&) const = default;
+};
+
+struct Table {
+    std::vector<Row> rows;
+    bool operator==(const Table&) const = default;
+};
+
+using Block = std::variant<Paragraph, Table>;
+
+struct PageSetup {
+    int paperWidth = 12240;  // twips (\paperw)
+    int paperHeight = 15840; // \paperh
+    int marginLeft = 1800, marginRight = 1800, marginTop = 1440, marginBottom = 1440;  // \margl ...
+    bool operator==(const PageSetup&) const = default;
+};
+
+struct Document {
+    std::vector<Block> blocks;
+    std::vector<std::pair<std::u16string, std::u16string>> variables;  // {\*\docvar {name}{value}}
+    PageSetup page;
+    bool operator==(const Document&) const = default;
+    // The plain text: paragraphs separated by CR LF; cells of a row by Tab, rows by CR LF.
+    std::u16string plainText() const;
+};
+
+// Reads an RTF text. Never throws and never fails: a damaged or hostile text gives what could
+// be read. Unknown control words and {\*...} destinations are skipped.
+Document read(const std::string& rtfText);
+// Writes a complete RTF document: a font table of the fonts used, \fs for every run, the
+// document variables as \docvar, page set-up, tables as \trowd ... \cell ... \row.
+std::string write(const Document& doc);
+
+// Windows-1252 for RTF's \'hh: the byte for a character (0 when it has none), and back.
+unsigned char toCp1252(char16_t c);
+char16_t fromCp1252(unsigned char b);
+
+}  // namespace rtf

@@ -1,0 +1,526 @@
+#include "rtf/document.h"
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+
+namespace rtf {
+
+namespace {
+
+// Limits that keep a damaged or hostile text cheap to read.
+constexpr std::size_t kMaxDepth = 512;  // deeper groups share the state of the deepest kept one
+constexpr long long kMaxParameter = 1'000'000'000;
+constexpr int kMaxTwips = 100'000;      // about 69 inches: anything larger is damage
+constexpr int kMaxHalfPoints = 3276;    // 1638 pt, the largest size Word offers
+constexpr std::size_t kMaxFontName = 255;
+constexpr int kMaxUnicodeSkip = 255;
+constexpr int kDefaultCellWidth = 1440;  // for cells beyond the row's \cellx edges
+
+// Where the characters of a group go.
+enum class Dest { Body, FontTable, DocVar, DocVarName, DocVarValue, Skip };
+
+// The state saved on "{" and restored on "}".
+struct State {
+    Dest dest = Dest::Body;
+    int font = -1;  // a font table number; -1 is the \deff font
+    int halfPoints = 24;
+    bool bold = false, italic = false, underline = false, hidden = false;
+    Align align = Align::Left;
+    bool inTable = false;
+    int uc = 1;                // fallback characters after \uN
+    bool opensDocVar = false;  // this group is the {\*\docvar ...} itself
+};
+
+enum class Kw {
+    B, I, Ul, UlNone, Hidden, Plain, F, Fs, Deff, FontTable, Skip, DocVar,
+    Pard, Ql, Qc, Qr, Qj, Par, Char, U, Uc, Bin,
+    Trowd, Trrh, Trleft, Cellx, Intbl, Cell, Row,
+    PaperW, PaperH, MargL, MargR, MargT, MargB,
+};
+
+struct Word {
+    Kw kw;
+    char16_t ch = 0;  // for Kw::Char
+};
+
+const std::unordered_map<std::string_view, Word>& words() {
+    static const std::unordered_map<std::string_view, Word> table = [] {
+        std::unordered_map<std::string_view, Word> t = {
+            {"b", {Kw::B}}, {"i", {Kw::I}}, {"ul", {Kw::Ul}}, {"ulnone", {Kw::UlNone}},
+            {"v", {Kw::Hidden}}, {"plain", {Kw::Plain}}, {"f", {Kw::F}}, {"fs", {Kw::Fs}},
+            {"deff", {Kw::Deff}}, {"fonttbl", {Kw::FontTable}}, {"docvar", {Kw::DocVar}},
+            {"pard", {Kw::Pard}}, {"ql", {Kw::Ql}}, {"qc", {Kw::Qc}}, {"qr", {Kw::Qr}},
+            {"qj", {Kw::Qj}}, {"qd", {Kw::Qj}},
+            {"par", {Kw::Par}}, {"sect", {Kw::Par}}, {"page", {Kw::Par}},
+            {"line", {Kw::Char, kLineBreak}}, {"tab", {Kw::Char, u'\t'}},
+            {"emdash", {Kw::Char, u'\u2014'}}, {"endash", {Kw::Char, u'\u2013'}},
+            {"bullet", {Kw::Char, u'\u2022'}}, {"lquote", {Kw::Char, u'\u2018'}},
+            {"rquote", {Kw::Char, u'\u2019'}}, {"ldblquote", {Kw::Char, u'\u201C'}},
+            {"rdblquote", {Kw::Char, u'\u201D'}}, {"emspace", {Kw::Char, u'\u2003'}},
+            {"enspace", {Kw::Char, u'\u2002'}}, {"qmspace", {Kw::Char, u'\u2005'}},
+            {"u", {Kw::U}}, {"uc", {Kw::Uc}}, {"bin", {Kw::Bin}},
+            {"trowd", {Kw::Trowd}}, {"trrh", {Kw::Trrh}}, {"trleft", {Kw::Trleft}},
+            {"cellx", {Kw::Cellx}}, {"intbl", {Kw::Intbl}}, {"cell", {Kw::Cell}}, {"row", {Kw::Row}},
+            {"paperw", {Kw::PaperW}}, {"paperh", {Kw::PaperH}}, {"margl", {Kw::MargL}},
+            {"margr", {Kw::MargR}}, {"margt", {Kw::MargT}}, {"margb", {Kw::MargB}},
+        };
+        // Underline styles all read as underline; \ulc (its colour) is not one of them.
+        for (std::string_view w : {"uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash",
+                                   "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash",
+                                   "ululdbwave", "ulw", "ulwave"})
+            t.emplace(w, Word{Kw::Ul});
+        // Destinations whose text is not body text, also when a writer leaves out the \*.
+        for (std::string_view w :
+             {"info", "stylesheet", "colortbl", "pict", "object", "objdata", "header", "headerl", "headerr",
+              "headerf", "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid",
+              "atnauthor", "fldinst", "datafield", "xe", "tc", "txe", "rxe", "filetbl", "revtbl", "listtable",
+              "listoverridetable", "rsidtbl", "generator", "pn", "pntxta", "pntxtb", "shp", "shpinst",
+              "shppict", "nonshppict", "nonesttables", "do", "ftnsep", "ftnsepc", "ftncn", "aftnsep",
+              "aftnsepc", "aftncn", "template", "themedata", "colorschememapping", "latentstyles",
+              "datastore", "xmlnstbl", "bkmkstart", "bkmkend", "fname", "falt", "panose"})
+            t.emplace(w, Word{Kw::Skip});
+        return t;
+    }();
+    return table;
+}
+
+bool isAlpha(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+int hexValue(unsigned char c) {
+    if (isDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+int clampTo(long long v, long long lo, long long hi) { return static_cast<int>(std::clamp(v, lo, hi)); }
+
+const std::u16string kDefaultFont = Run{}.font;
+
+class Reader {
+public:
+    explicit Reader(std::string_view in) : in_(in) { stack_.emplace_back(); }
+
+    Document run() {
+        while (pos_ < in_.size()) {
+            const auto c = static_cast<unsigned char>(in_[pos_++]);
+            switch (c) {
+            case '{': openGroup(); break;
+            case '}': closeGroup(); break;
+            case '\\': control(); break;
+            case '\r':
+            case '\n': break;
+            default: textByte(c); break;
+            }
+        }
+        finish();
+        return std::move(doc_);
+    }
+
+private:
+    State& top() { return stack_.back(); }
+
+    // A control word right after \* is an optional destination: skipped unless it is one we read.
+    void takeStar() {
+        if (!starPending_) return;
+        starPending_ = false;
+        top().dest = Dest::Skip;
+    }
+
+    void openGroup() {
+        takeStar();
+        skip_ = 0;
+        if (stack_.size() >= kMaxDepth) {
+            ++overflow_;
+            return;
+        }
+        State child = top();
+        child.opensDocVar = false;
+        if (child.dest == Dest::DocVar) {
+            // {\*\docvar {name}{value}}: the first subgroup is the name, the second the value.
+            child.dest = docVarParts_ == 0 ? Dest::DocVarName : docVarParts_ == 1 ? Dest::DocVarValue : Dest::Skip;
+            ++docVarParts_;
+        }
+        stack_.push_back(child);
+    }
+
+    void closeGroup() {
+        starPending_ = false;
+        skip_ = 0;
+        if (overflow_ > 0) {
+            --overflow_;
+            return;
+        }
+        if (stack_.size() <= 1) return;  // a stray "}"
+        const State closed = stack_.back();
+        stack_.pop_back();
+        if (closed.dest == Dest::FontTable) commitFont();
+        if (closed.opensDocVar) {
+            if (docVarParts_ > 0) doc_.variables.emplace_back(std::move(docName_), std::move(docValue_));
+            docName_.clear();
+            docValue_.clear();
+            docVarParts_ = 0;
+        }
+    }
+
+    void textByte(unsigned char c) {
+        takeStar();
+        if (skip_ > 0) {
+            --skip_;
+            return;
+        }
+        if (c == ';' && top().dest == Dest::FontTable) {
+            commitFont();
+            return;
+        }
+        if (c == '\t') {
+            emit(u'\t');
+            return;
+        }
+        if (c < 0x20) return;  // NUL and other stray control bytes
+        emit(fromCp1252(c));
+    }
+
+    void control() {
+        if (pos_ >= in_.size()) return;
+        const auto c = static_cast<unsigned char>(in_[pos_]);
+        if (isAlpha(c))
+            controlWord();
+        else {
+            ++pos_;
+            controlSymbol(c);
+        }
+    }
+
+    void controlSymbol(unsigned char c) {
+        if (c == '\'') {
+            int value = 0, digits = 0;
+            while (digits < 2 && pos_ < in_.size()) {
+                const int h = hexValue(static_cast<unsigned char>(in_[pos_]));
+                if (h < 0) break;
+                value = value * 16 + h;
+                ++pos_;
+                ++digits;
+            }
+            takeStar();
+            if (digits == 0) return;
+            if (skip_ > 0) {
+                --skip_;
+                return;
+            }
+            emit(fromCp1252(static_cast<unsigned char>(value)));
+            return;
+        }
+        if (c == '*') {
+            starPending_ = true;
+            return;
+        }
+        takeStar();
+        if (skip_ > 0) {
+            --skip_;
+            return;
+        }
+        switch (c) {
+        case '\\':
+        case '{':
+        case '}': emit(c); break;
+        case '~': emit(u'\u00A0'); break;
+        case '_': emit(u'\u2011'); break;
+        case '\r':
+        case '\n': endParagraph(); break;  // a backslash before a line end is \par
+        default: break;                    // \- (optional hyphen) and the rest add nothing
+        }
+    }
+
+    void controlWord() {
+        const std::size_t start = pos_;
+        while (pos_ < in_.size() && isAlpha(static_cast<unsigned char>(in_[pos_]))) ++pos_;
+        const std::string_view name = in_.substr(start, pos_ - start);
+        bool hasParam = false, negative = false;
+        long long param = 0;
+        if (pos_ + 1 < in_.size() && in_[pos_] == '-' && isDigit(static_cast<unsigned char>(in_[pos_ + 1]))) {
+            negative = true;
+            ++pos_;
+        }
+        while (pos_ < in_.size() && isDigit(static_cast<unsigned char>(in_[pos_]))) {
+            hasParam = true;
+            param = std::min(param * 10 + (in_[pos_] - '0'), kMaxParameter);
+            ++pos_;
+        }
+        if (negative) param = -param;
+        if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;
+
+        const auto found = words().find(name);
+        const Word* word = found == words().end() ? nullptr : &found->second;
+        if (word && word->kw == Kw::Bin && param > 0)
+            pos_ += static_cast<std::size_t>(std::min<long long>(param, static_cast<long long>(in_.size() - pos_)));
+
+        if (starPending_) {
+            starPending_ = false;
+            if (word && word->kw == Kw::DocVar && top().dest == Dest::Body)
+                startDocVar();
+            else
+                top().dest = Dest::Skip;
+            return;
+        }
+        if (skip_ > 0) {
+            --skip_;
+            return;
+        }
+        if (!word || top().dest == Dest::Skip) return;
+        apply(*word, hasParam, param);
+    }
+
+    void apply(const Word& word, bool hasParam, long long param) {
+        State& s = top();
+        const bool on = !hasParam || param != 0;
+        const bool body = s.dest == Dest::Body;
+        switch (word.kw) {
+        case Kw::B: s.bold = on; break;
+        case Kw::I: s.italic = on; break;
+        case Kw::Ul: s.underline = on; break;
+        case Kw::UlNone: s.underline = false; break;
+        case Kw::Hidden: s.hidden = on; break;
+        case Kw::Plain:
+            s.font = -1;
+            s.halfPoints = 24;
+            s.bold = s.italic = s.underline = s.hidden = false;
+            break;
+        case Kw::F:
+            if (s.dest == Dest::FontTable) {
+                commitFont();
+                fontEntry_ = hasParam ? clampTo(param, 0, kMaxParameter) : -1;
+            } else {
+                s.font = hasParam ? clampTo(param, 0, kMaxParameter) : -1;
+            }
+            break;
+        case Kw::Fs: s.halfPoints = hasParam ? clampTo(param, 1, kMaxHalfPoints) : 24; break;
+        case Kw::Deff:
+            if (hasParam) deff_ = clampTo(param, 0, kMaxParameter);
+            break;
+        case Kw::FontTable:
+            s.dest = body ? Dest::FontTable : Dest::Skip;
+            fontEntry_ = -1;
+            fontName_.clear();
+            break;
+        case Kw::Skip: s.dest = Dest::Skip; break;
+        case Kw::DocVar:
+            if (body)
+                startDocVar();
+            else
+                s.dest = Dest::Skip;
+            break;
+        case Kw::Pard:
+            s.align = Align::Left;
+            s.inTable = false;
+            break;
+        case Kw::Ql: s.align = Align::Left; break;
+        case Kw::Qc: s.align = Align::Center; break;
+        case Kw::Qr: s.align = Align::Right; break;
+        case Kw::Qj: s.align = Align::Justify; break;
+        case Kw::Par:
+            if (body) endParagraph();
+            break;
+        case Kw::Char: emit(word.ch); break;
+        case Kw::U:
+            if (!hasParam) break;
+            // A signed 16-bit number; some writers give the unsigned value instead.
+            if (param >= -32768 && param <= 65535) emit(static_cast<char16_t>(param < 0 ? param + 65536 : param));
+            skip_ = s.uc;
+            break;
+        case Kw::Uc:
+            if (hasParam) s.uc = clampTo(param, 0, kMaxUnicodeSkip);
+            break;
+        case Kw::Bin: break;  // its data was passed over while reading the word
+        case Kw::Trowd:
+            if (!body) break;
+            cellEdges_.clear();
+            rowHeight_ = rowLeft_ = 0;
+            break;
+        case Kw::Trrh:
+            if (body) rowHeight_ = clampTo(param, -kMaxTwips, kMaxTwips);
+            break;
+        case Kw::Trleft:
+            if (body) rowLeft_ = clampTo(param, -kMaxTwips, kMaxTwips);
+            break;
+        case Kw::Cellx:
+            if (body) cellEdges_.push_back(clampTo(param, -kMaxTwips, kMaxTwips));
+            break;
+        case Kw::Intbl: s.inTable = true; break;
+        case Kw::Cell:
+            if (!body) break;
+            para_.align = s.align;
+            closeCell(true);
+            break;
+        case Kw::Row:
+            if (!body) break;
+            if (!cellParas_.empty() || !para_.runs.empty()) {
+                para_.align = s.align;
+                closeCell(true);
+            }
+            finishRow();
+            break;
+        case Kw::PaperW:
+            if (param > 0) doc_.page.paperWidth = clampTo(param, 1, kMaxTwips);
+            break;
+        case Kw::PaperH:
+            if (param > 0) doc_.page.paperHeight = clampTo(param, 1, kMaxTwips);
+            break;
+        case Kw::MargL: doc_.page.marginLeft = clampTo(param, -kMaxTwips, kMaxTwips); break;
+        case Kw::MargR: doc_.page.marginRight = clampTo(param, -kMaxTwips, kMaxTwips); break;
+        case Kw::MargT: doc_.page.marginTop = clampTo(param, -kMaxTwips, kMaxTwips); break;
+        case Kw::MargB: doc_.page.marginBottom = clampTo(param, -kMaxTwips, kMaxTwips); break;
+        }
+    }
+
+    void startDocVar() {
+        top().dest = Dest::DocVar;
+        top().opensDocVar = true;
+        docVarParts_ = 0;
+        docName_.clear();
+        docValue_.clear();
+    }
+
+    void commitFont() {
+        const std::size_t first = fontName_.find_first_not_of(u' ');
+        const std::size_t last = fontName_.find_last_not_of(u' ');
+        if (fontEntry_ >= 0 && first != std::u16string::npos)
+            fonts_.insert_or_assign(fontEntry_, fontName_.substr(first, last - first + 1));
+        fontEntry_ = -1;
+        fontName_.clear();
+    }
+
+    const std::u16string& fontName(int number) const {
+        auto it = fonts_.find(number < 0 ? deff_ : number);
+        if (it == fonts_.end()) it = fonts_.find(deff_);
+        return it == fonts_.end() ? kDefaultFont : it->second;
+    }
+
+    void emit(char16_t c) {
+        if (c == 0) return;
+        const State& s = top();
+        switch (s.dest) {
+        case Dest::Body: appendToBody(c, s); break;
+        case Dest::FontTable:
+            if (c >= 0x20 && fontName_.size() < kMaxFontName) fontName_ += c;
+            break;
+        case Dest::DocVarName: docName_ += c; break;
+        case Dest::DocVarValue: docValue_ += c; break;
+        case Dest::DocVar:
+        case Dest::Skip: break;
+        }
+    }
+
+    void appendToBody(char16_t c, const State& s) {
+        if (s.hidden) return;
+        const std::u16string& font = fontName(s.font);
+        std::vector<Run>& runs = para_.runs;
+        if (runs.empty() || runs.back().font != font || runs.back().halfPoints != s.halfPoints ||
+            runs.back().bold != s.bold || runs.back().italic != s.italic || runs.back().underline != s.underline) {
+            Run r;
+            r.font = font;
+            r.halfPoints = s.halfPoints;
+            r.bold = s.bold;
+            r.italic = s.italic;
+            r.underline = s.underline;
+            runs.push_back(std::move(r));
+        }
+        runs.back().text += c;
+        lastAlign_ = s.align;
+        lastInTable_ = s.inTable;
+    }
+
+    void endParagraph() {
+        const State& s = top();
+        para_.align = s.align;
+        if (s.inTable) {
+            cellParas_.push_back(std::move(para_));
+        } else {
+            flushRow();
+            doc_.blocks.emplace_back(std::move(para_));
+        }
+        para_ = Paragraph{};
+    }
+
+    void closeCell(bool withCurrent) {
+        if (withCurrent) {
+            cellParas_.push_back(std::move(para_));
+            para_ = Paragraph{};
+        }
+        Cell cell;
+        cell.paragraphs = std::move(cellParas_);
+        cellParas_.clear();
+        rowCells_.push_back(std::move(cell));
+    }
+
+    // A row left open (no \row before a plain paragraph or the end) keeps its cells.
+    void flushRow() {
+        if (!cellParas_.empty()) closeCell(false);
+        finishRow();
+    }
+
+    void finishRow() {
+        if (rowCells_.empty()) return;
+        Row row;
+        row.height = rowHeight_;
+        row.leftOffset = rowLeft_;
+        row.cells = std::move(rowCells_);
+        rowCells_.clear();
+        int edge = 0;
+        for (std::size_t i = 0; i < row.cells.size(); ++i) {
+            edge = i < cellEdges_.size() ? cellEdges_[i] : std::min(edge + kDefaultCellWidth, kMaxTwips);
+            row.cells[i].rightEdge = edge;
+        }
+        if (doc_.blocks.empty() || !std::holds_alternative<Table>(doc_.blocks.back())) doc_.blocks.emplace_back(Table{});
+        std::get<Table>(doc_.blocks.back()).rows.push_back(std::move(row));
+    }
+
+    void finish() {
+        if (!para_.runs.empty()) {
+            // The last paragraph without \par takes the properties its text was written with.
+            para_.align = lastAlign_;
+            if (lastInTable_) {
+                closeCell(true);
+                finishRow();
+            } else {
+                flushRow();
+                doc_.blocks.emplace_back(std::move(para_));
+            }
+        } else {
+            flushRow();
+        }
+        overflow_ = 0;
+        while (stack_.size() > 1) closeGroup();  // keeps a document variable cut short by the end
+    }
+
+    std::string_view in_;
+    std::size_t pos_ = 0;
+    std::vector<State> stack_;
+    std::size_t overflow_ = 0;  // groups opened beyond kMaxDepth
+    bool starPending_ = false;
+    int skip_ = 0;  // fallback characters of a \uN still to pass over
+
+    std::map<int, std::u16string> fonts_;
+    int deff_ = 0;
+    int fontEntry_ = -1;
+    std::u16string fontName_;
+
+    int docVarParts_ = 0;
+    std::u16string docName_, docValue_;
+
+    Document doc_;
+    Paragraph para_;
+    Align lastAlign_ = Align::Left;
+    bool lastInTable_ = false;
+    std::vector<Paragraph> cellParas_;  // finished paragraphs of the open cell
+    std::vector<Cell> rowCells_;
+    std::vector<int> cellEdges_;
+    int rowHeight_ = 0, rowLeft_ = 0;
+};
+
+}  // namespace
+
+Document read(const std::string& rtfText) { return Reader(rtfText).run(); }
+
+}  // namespace rtf

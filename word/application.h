@@ -1,0 +1,106 @@
+#pragma once
+// The word processor that stands where Word stood: one application beside the wizard, with
+// its documents, its own settings and its main window, driven through WordBasic.
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "platform/types.h"
+#include "rtf/document.h"
+
+namespace word {
+
+class MainWindow;
+
+// Its own settings, kept in the registry under a key of its own.
+struct Settings {
+    int version = 8;            // 7 stands in for Word 95 ("OpusApp"), 8 for Word 97 ("_WwA")
+    QString documentFolder;     // the default document folder
+    QString userAddress;        // the user's mailing address, lines separated by CR
+    bool smartCutPaste = true;
+};
+inline const QString kSettingsKey = QStringLiteral("Software\\Orlix\\Orlix Word\\Settings");
+Settings readSettings();
+void writeSettings(const Settings& s);
+
+struct MergeSource {
+    QString file;
+    QString connection, sql, sql1;
+    QStringList fields;
+    std::vector<QStringList> records;
+};
+
+struct Document {
+    QString name;          // "Asiakirja1", or the file name once saved or opened
+    QString path;          // "" until saved
+    rtf::Document content;
+    QString attachedTemplate;
+    QStringList macros;    // declared by the attached template
+    std::optional<MergeSource> mergeSource;
+
+    QString variable(const QString& name) const;
+    void setVariable(const QString& name, const QString& value);
+};
+
+// The macros a template declares, in its document variable of this name (names blank-separated).
+inline const QString kMacroDeclaration = QStringLiteral("OrlixMacros");
+
+class Application {
+public:
+    // The running word processor, or null.
+    static Application* running();
+    // Starts the word processor; its main window opens after delayMs on the desktop's clock.
+    // A running one is brought to the front instead.
+    static Application& start(int delayMs);
+    // Ends it: its documents go unsaved and its window closes (the user closed it).
+    static void quit();
+
+    const Settings& settings() const { return settings_; }
+    QString windowClass() const;
+    platform::HWND window() const { return window_; }
+    bool windowOpen() const { return window_ != 0; }
+    QString title() const;
+
+    std::vector<std::unique_ptr<Document>>& documents() { return documents_; }
+    Document* active();
+    Document& newDocument();
+    void closeActive();
+    void activate(Document* doc);
+
+    bool screenUpdating() const { return screenUpdatingOff_ == 0; }
+    void setScreenUpdating(bool on);
+
+    // The window shows the active document; called after every change that shows.
+    void refresh();
+
+private:
+    Application();
+    void openWindow();
+    Settings settings_;
+    std::vector<std::unique_ptr<Document>> documents_;
+    Document* active_ = nullptr;
+    int nextNumber_ = 1;
+    platform::HWND window_ = 0;
+    MainWindow* widget_ = nullptr;
+    int openTimer_ = 0;
+    int screenUpdatingOff_ = 0;
+    friend class MainWindow;
+};
+
+// Registers the word processor's program file and its automation object with the platform.
+void registerWordProcessor();
+
+// Commands that the harness makes fail, by dispatch id.
+std::set<int>& failingCommands();
+
+// Reads a data source: a document whose first table's first row names the fields, or a text
+// file with a header row (fields separated by Tabs, or else by commas).
+std::optional<MergeSource> readMergeSource(const QString& file);
+// Reads a document file: RTF, or plain text taken as paragraphs.
+std::optional<rtf::Document> readDocumentFile(const QString& file);
+bool writeDocumentFile(const rtf::Document& doc, const QString& file);
+
+}  // namespace word

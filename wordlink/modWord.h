@@ -1,0 +1,26 @@
+#pragma once
+// Word's process and window, and the macro channel with the wizard's template.
+#include <QString>
+#include <optional>
+
+bool FindOrStartWord();
+void ActivateWordWindow(const QString& cls);
+void LockWord(bool lock);
+void BringWizardToFront();
+
+// Request and answer through the template's macro OrlixWizardApp.
+QString GetWordDefaultDocPath();
+QString GetWordUserAddress();
+// The answer to one action, "" when the macro gives none or a Word call fails.
+QString AskWordTemplate(const QString& action);
+
+// The open-data exchange with OrlixWizardOpenData: the chosen data source, or nullopt.
+struct OpenDataAnswer {
+    QString file, connection, sql, sql1;
+};
+std::optional<OpenDataAnswer> OpenDataExchange();
+
+bool TryWordFileCommand(const QString& file);
+
+// Attaches the wizard's template to the active document; on failure shows why and ends.
+void WordAttachWizDOTFile();
