@@ -73,6 +73,8 @@ void frmMain::Form_Load() {
     BringWizardToFront();
     setCaption(LoadResString(600));
     MoveFormOffScreen(*this);
+    // The product page reads the catalogue now, unless the user has already gone on to it.
+    vb::Forms::load(QStringLiteral("frm02"));
     WinInOrder_Put();
     desktop.setPointer(platform::Pointer::Default);
 }

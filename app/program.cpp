@@ -1,6 +1,8 @@
 #include "app/program.h"
 
 #include "app/frmMain.h"
+#include "catalogue/frm02.h"
+#include "catalogue/frm03.h"
 #include "frame/frm01.h"
 #include "frame/globals.h"
 #include "platform/windows.h"
@@ -10,6 +12,8 @@ void StartWizard() {
     vb::Forms::reset();
     vb::Forms::registerForm(QStringLiteral("frmMain"), [] { return std::make_unique<frmMain>(); });
     vb::Forms::registerForm(QStringLiteral("frm01"), [] { return std::make_unique<frm01>(); });
+    vb::Forms::registerForm(QStringLiteral("frm02"), [] { return std::make_unique<frm02>(); });
+    vb::Forms::registerForm(QStringLiteral("frm03"), [] { return std::make_unique<frm03>(); });
 
     platform::Desktop& desktop = platform::Desktop::get();
     desktop.windows().create(QStringLiteral("ThunderRTMain"), gsAppTitle, nullptr, 0, true);

@@ -48,7 +48,7 @@ namespace {
 QString text(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 QString text(std::int16_t n) { return QString::number(n); }
 QString text(platform::HWND h) { return QString::number(h); }
-QString text(float f) { return QString::number(static_cast<double>(f)); }
+QString text(float f) { return QString::number(static_cast<double>(f), 'g', 7); }
 QString text(const QString& s) { return s; }
 
 using Getter = std::function<QString()>;

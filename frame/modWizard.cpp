@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <cmath>
 
+#include "catalogue/modBinFile.h"
 #include "frame/globals.h"
 #include "frame/modHelp.h"
 #include "frame/texts.h"
@@ -62,7 +63,7 @@ void ExitWizard() {
     ReleaseWordBasic();
     ActivateWordWindow(cls);
     gbNavigating = true;
-    // Files are opened per read and closed at once, so none is open here.
+    CloseAllFiles();
     platform::Desktop::get().setPointer(platform::Pointer::Default);
     platform::End();
 }

@@ -42,9 +42,14 @@ void WizardPage::StandardActivate(vb::Control* focusTarget, bool resetPointer) {
 }
 
 void WizardPage::GoToPage(const QString& target, const std::function<void()>& storeAnswers) {
-    if (!vb::Forms::isAvailable(target)) return;
-    platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
+    platform::Desktop& desktop = platform::Desktop::get();
+    desktop.setPointer(platform::Pointer::Hourglass);
     if (storeAnswers) storeAnswers();
+    if (!vb::Forms::isAvailable(target)) {
+        // A page the program does not have yet: the answers are kept and the page stays.
+        desktop.setPointer(platform::Pointer::Default);
+        return;
+    }
     if (vb::Form* next = vb::Forms::load(target)) next->Show();
     gbNavigating = true;
     vb::Forms::unload(*this);

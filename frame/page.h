@@ -29,7 +29,7 @@ protected:
     void StandardActivate(vb::Control* focusTarget, bool resetPointer = true);
 
     // Next or Back: hourglass, store answers, show the target, navigating flag, unload this page.
-    // A page that is not part of the program yet is not reached.
+    // A page that is not part of the program yet is not reached: the page stays.
     void GoToPage(const QString& target, const std::function<void()>& storeAnswers = {});
 
     void Form_Unload(int& cancel) override;

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/program.h"
+#include "catalogue/frm02.h"
 #include "frame/globals.h"
 #include "frame/modRegistry.h"
 #include "platform/controls/basic.h"
@@ -595,6 +596,7 @@ std::optional<QString> Harness::value(const QString& path, QString* why) const {
         return desktop_->help().isOpen() ? QString::number(desktop_->help().context()) : QStringLiteral("none");
     QString text;
     if (GlobalText(path, &text)) return text;
+    if (path.startsWith(QLatin1String("gProduct.")) && ProductFieldText(path.mid(9), &text)) return text;
     if (path.startsWith(QLatin1String("word."))) {
         word::Application* app = word::Application::running();
         if (path == QLatin1String("word.documents")) return QString::number(app ? app->documents().size() : 0);

@@ -96,8 +96,6 @@ int hexValue(unsigned char c) {
 }
 int clampTo(long long v, long long lo, long long hi) { return static_cast<int>(std::clamp(v, lo, hi)); }
 
-const std::u16string kDefaultFont = Run{}.font;
-
 class Reader {
 public:
     explicit Reader(std::string_view in) : in_(in) { stack_.emplace_back(); }
@@ -394,7 +392,8 @@ private:
     const std::u16string& fontName(int number) const {
         auto it = fonts_.find(number < 0 ? deff_ : number);
         if (it == fonts_.end()) it = fonts_.find(deff_);
-        return it == fonts_.end() ? kDefaultFont : it->second;
+        static const std::u16string fallback = Run{}.font;
+        return it == fonts_.end() ? fallback : it->second;
     }
 
     void emit(char16_t c) {

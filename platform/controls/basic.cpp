@@ -70,32 +70,6 @@ private:
     const ListBox* owner_;
 };
 
-// Hands typed characters to the text box's KeyPress first.
-class KeyPressFilter : public QObject {
-public:
-    KeyPressFilter(TextBox* box, QObject* parent) : QObject(parent), box_(box) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !box_->KeyPress) return false;
-        auto* ke = static_cast<QKeyEvent*>(event);
-        if (ke->text().size() != 1) return false;
-        int ascii = ke->text().at(0).unicode();
-        int original = ascii;
-        platform::RaiseEvent([&] { box_->KeyPress(ascii); });
-        if (ascii == 0) return true;
-        if (ascii != original) {
-            QKeyEvent replaced(QEvent::KeyPress, 0, ke->modifiers(), QString(QChar(ascii)));
-            static_cast<QLineEdit*>(watched)->event(&replaced);
-            return true;
-        }
-        return false;
-    }
-
-private:
-    TextBox* box_;
-};
-
 }  // namespace
 
 // --- CommandButton
@@ -239,7 +213,6 @@ bool OptionButton::userClick() {
 
 TextBox::TextBox(Form& form, QString name, int index) : Control(form, std::move(name), index, new QLineEdit) {
     QObject::connect(edit(), &QLineEdit::textEdited, edit(), [this] { Fire(Change); });
-    edit()->installEventFilter(new KeyPressFilter(this, edit()));
 }
 QLineEdit* TextBox::edit() const { return static_cast<QLineEdit*>(widget()); }
 QString TextBox::Text() const { return edit()->text(); }
@@ -396,7 +369,7 @@ bool ListBox::userDblClick() {
 }
 bool ListBox::userSelect(int row) {
     if (!enabled_ || row < 0 || row >= ListCount()) return false;
-    list()->setFocus();
+    SetFocus();
     // As a click on the row: the selection changes and Click follows from the list's signal.
     list()->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     return true;

@@ -112,8 +112,6 @@ public:
     void setMaxLength(int n);
     void setTabStops(const std::vector<int>& stops);  // average character widths
     std::function<void()> Change;
-    // KeyPress may change the character (0 drops it).
-    std::function<void(int& keyAscii)> KeyPress;
     std::optional<QString> property(const QString& name, int arg) const override;
 
 private:

@@ -20,6 +20,59 @@ QFont MakeFont(const QString& family, double points, bool bold, bool italic, boo
     return f;
 }
 
+int VbKeyCode(int key, Qt::KeyboardModifiers mods) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return (mods & Qt::KeypadModifier) ? 96 + (key - Qt::Key_0) : key;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return 112 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Minus: return (mods & Qt::KeypadModifier) ? 109 : 189;
+    case Qt::Key_Plus: return 107;
+    case Qt::Key_Period: return 190;
+    case Qt::Key_Comma: return 188;
+    }
+    return key & 0xFF;
+}
+
+int QtKeyFromVb(int vb) {
+    if ((vb >= 48 && vb <= 57) || (vb >= 65 && vb <= 90)) return vb;
+    if (vb >= 96 && vb <= 105) return Qt::Key_0 + (vb - 96);
+    switch (vb) {
+    case 8: return Qt::Key_Backspace;
+    case 9: return Qt::Key_Tab;
+    case 13: return Qt::Key_Return;
+    case 27: return Qt::Key_Escape;
+    case 33: return Qt::Key_PageUp;
+    case 34: return Qt::Key_PageDown;
+    case 35: return Qt::Key_End;
+    case 36: return Qt::Key_Home;
+    case 37: return Qt::Key_Left;
+    case 38: return Qt::Key_Up;
+    case 39: return Qt::Key_Right;
+    case 40: return Qt::Key_Down;
+    case 46: return Qt::Key_Delete;
+    }
+    return 0;
+}
+
 QString BoolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
 Control::Control(Form& form, QString name, int index, QWidget* widget)
@@ -94,9 +147,10 @@ void Control::SetFocus() {
     platform::WindowManager& wm = platform::Desktop::get().windows();
     if (wm.foreground() != form_.hWnd() && form_.Visible()) wm.setForeground(form_.hWnd());
     widget_->setFocus(Qt::OtherFocusReason);
+    form_.noteFocus(this);
 }
 
-bool Control::HasFocus() const { return widget_ && form_.widget()->focusWidget() == widget_; }
+bool Control::HasFocus() const { return form_.ActiveControl() == this; }
 
 void Control::ZOrder(int position) {
     if (!widget_) return;

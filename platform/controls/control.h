@@ -22,6 +22,11 @@ inline void Fire(const std::function<void()>& handler) {
 }
 
 int TwipsToPixels(double twips);
+
+// Key codes as the old platform numbered them (65 'A', 38 Up, 8 Backspace, ...).
+int VbKeyCode(int qtKey, Qt::KeyboardModifiers mods);
+int QtKeyFromVb(int vbKey);
+constexpr int vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4;
 double PixelsToTwips(int pixels);
 
 // Creates or finds a font the way the old platform named them (family and points).
@@ -71,9 +76,12 @@ public:
     // Puts the control inside a container (a frame); positions are then relative to it.
     void setContainer(Control* container);
 
-    // Events common to focusable controls.
+    // Events common to focusable controls. KeyDown may change or clear (0: drop) the key code,
+    // KeyPress the character.
     std::function<void()> GotFocus;
     std::function<void()> LostFocus;
+    std::function<void(int& keyCode, int shift)> KeyDown;
+    std::function<void(int& keyAscii)> KeyPress;
 
     // The text form of a property for scripts ("Left", "Caption", "List" with arg, ...);
     // nullopt when the control has no such property.

@@ -1,5 +1,6 @@
 #include "platform/controls/form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -73,11 +74,76 @@ void onForeground(platform::HWND, platform::HWND now) {
     }
 }
 
+Form* formOfWidget(const QWidget* w) {
+    if (!w) return nullptr;
+    for (auto& [name, form] : reg().forms)
+        if (form->widget() == w->window()) return form.get();
+    return nullptr;
+}
+
+// Keys reach the form first when it previews them, then the control, as KeyDown and then
+// KeyPress; a handler may change the key or drop it.
+class KeyRouter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || replaying_ || !watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        Form* form = formOfWidget(w);
+        if (!form) return false;
+        Control* control = form->controlOf(w);
+        if (!form->KeyPreview() && !(control && (control->KeyDown || control->KeyPress))) return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        int shift = (ke->modifiers() & Qt::ShiftModifier ? vbShiftMask : 0) |
+                    (ke->modifiers() & Qt::ControlModifier ? vbCtrlMask : 0) | (ke->modifiers() & Qt::AltModifier ? vbAltMask : 0);
+        int keyCode = VbKeyCode(ke->key(), ke->modifiers());
+        bool drop = false;
+        platform::RaiseEvent([&] {
+            if (form->KeyPreview()) form->Form_KeyDown(keyCode, shift);
+            if (keyCode && control && control->KeyDown && formOfWidget(w) == form) control->KeyDown(keyCode, shift);
+            drop = keyCode == 0;
+        });
+        if (drop || platform::Desktop::get().ended()) return true;
+        const QString text = ke->text();
+        // Enter, Esc and Tab belong to the form's buttons and focus order, not to KeyPress.
+        if (text.size() != 1 || ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter ||
+            ke->key() == Qt::Key_Escape || ke->key() == Qt::Key_Tab)
+            return false;
+        int ascii = text[0].unicode();
+        const int original = ascii;
+        platform::RaiseEvent([&] {
+            if (formOfWidget(w) != form) return;
+            if (form->KeyPreview()) form->Form_KeyPress(ascii);
+            if (ascii && control && control->KeyPress && formOfWidget(w) == form) control->KeyPress(ascii);
+        });
+        if (ascii == 0 || platform::Desktop::get().ended()) return true;
+        if (ascii == original) return false;
+        // The changed character is what the control receives.
+        QKeyEvent changed(QEvent::KeyPress, ke->key(), ke->modifiers(), QString(QChar(ascii)));
+        replaying_ = true;
+        QApplication::sendEvent(w, &changed);
+        replaying_ = false;
+        return true;
+    }
+
+private:
+    bool replaying_ = false;
+};
+
 void attach() {
     platform::Desktop& d = platform::Desktop::get();
     if (reg().desktop == &d) return;
     reg().desktop = &d;
     reg().listener = d.windows().addForegroundListener(onForeground);
+    static KeyRouter* router = [] {
+        auto* r = new KeyRouter;
+        qApp->installEventFilter(r);
+        // The user's own focus changes reach the forms' LostFocus and GotFocus.
+        QObject::connect(qApp, &QApplication::focusChanged, r, [](QWidget*, QWidget* now) {
+            if (Form* f = formOfWidget(now)) f->noteFocus(f->controlOf(now));
+        });
+        return r;
+    }();
+    (void)router;
 }
 
 }  // namespace
@@ -156,6 +222,7 @@ Control* Form::control(const QString& name, int index) const {
 }
 
 Control* Form::ActiveControl() const {
+    if (focused_) return focused_;
     QWidget* focus = widget_->focusWidget();
     for (Control* c : controls_)
         if (focus && (c->widget() == focus || c->widget()->isAncestorOf(focus))) return c;
@@ -163,7 +230,25 @@ Control* Form::ActiveControl() const {
 }
 
 void Form::addControl(Control* c) { controls_.push_back(c); }
-void Form::removeControl(Control* c) { std::erase(controls_, c); }
+void Form::removeControl(Control* c) {
+    std::erase(controls_, c);
+    if (focused_ == c) focused_ = nullptr;
+}
+
+Control* Form::controlOf(const QWidget* w) const {
+    for (; w && w != widget_; w = w->parentWidget())
+        for (Control* c : controls_)
+            if (c->widget() == w) return c;
+    return nullptr;
+}
+
+void Form::noteFocus(Control* c) {
+    if (c == focused_) return;
+    Control* previous = focused_;
+    focused_ = c;
+    if (previous && previous->LostFocus) Fire(previous->LostFocus);
+    if (c && c == focused_ && c->GotFocus) Fire(c->GotFocus);
+}
 
 std::optional<QString> Form::property(const QString& name, int) const {
     if (name == QLatin1String("Caption")) return caption_;

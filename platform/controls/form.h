@@ -72,13 +72,22 @@ public:
 
     std::optional<QString> property(const QString& name, int arg) const;
 
+    // The form sees every key before its controls do.
+    void setKeyPreview(bool on) { keyPreview_ = on; }
+    bool KeyPreview() const { return keyPreview_; }
+
     // Event handlers of the form itself; pages override them.
+    virtual void Form_KeyDown(int& /*keyCode*/, int /*shift*/) {}
+    virtual void Form_KeyPress(int& /*keyAscii*/) {}
     virtual void Form_Load() {}
     virtual void Form_Activate() {}
     virtual void Form_QueryUnload(int& /*cancel*/, int /*unloadMode*/) {}
     virtual void Form_Unload(int& /*cancel*/) {}
 
     // For the control classes and the form registry.
+    // The focus moved to c (null: to nothing of this form); LostFocus and GotFocus follow.
+    void noteFocus(Control* c);
+    Control* controlOf(const QWidget* w) const;
     void addControl(Control* c);
     void removeControl(Control* c);
     void handleKey(int key, Qt::KeyboardModifiers mods, bool* handled);
@@ -95,6 +104,8 @@ private:
     int left_ = 0, top_ = 0, width_, height_;
     bool visible_ = false;
     bool loaded_ = false;
+    bool keyPreview_ = false;
+    Control* focused_ = nullptr;
     CommandButton* default_ = nullptr;
     CommandButton* cancel_ = nullptr;
     std::vector<Control*> controls_;

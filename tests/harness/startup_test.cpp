@@ -163,9 +163,11 @@ TEST(WelcomePage, WaysOutEndWithoutAQuestion) {
     }
 }
 
-TEST(WelcomePage, NextLeadsNowhereWhileThereIsNoProductPage) {
-    Outcome r = RunScript("install\nstart\nclick frm01.cmdNext\nkey frm01 Enter\nexpect page \"frm01\"\nexpect pointer \"default\"\n");
+TEST(WelcomePage, NextShowsTheProductPageLoadedAtStartUp) {
+    Outcome r = RunScript("install\nstart\nexpect frm02.Visible \"False\"\nclick frm01.cmdNext\nexpect page \"frm02\"\n"
+                          "expect pointer \"default\"\nexpect frm02.ActiveControl \"List1\"\n");
     EXPECT_EQ(r.rc, 0) << r.log.toStdString();
+    EXPECT_EQ(r.log.count("page frm02 load"), 1) << r.log.toStdString();
 }
 
 TEST(Help, WelcomePageHelpAndItsFollowing) {

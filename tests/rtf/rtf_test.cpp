@@ -75,7 +75,7 @@ std::u16string textOf(const std::string& fragment) { return body(fragment).plain
 
 // ---- Windows-1252
 
-TEST(Cp1252, MapsTheHighRangeAndLatin1) {
+TEST(RtfCp1252, MapsTheHighRangeAndLatin1) {
     struct Case {
         unsigned char byte;
         char16_t ch;
@@ -91,14 +91,14 @@ TEST(Cp1252, MapsTheHighRangeAndLatin1) {
     }
 }
 
-TEST(Cp1252, EveryByteReadsBackAndForeignCharactersHaveNone) {
+TEST(RtfCp1252, EveryByteReadsBackAndForeignCharactersHaveNone) {
     for (int b = 1; b < 256; ++b) EXPECT_EQ(toCp1252(fromCp1252(static_cast<unsigned char>(b))), b) << b;
     for (const char16_t c : {u'\u0080', u'\u009F', u'\u03A9', u'\u2192', u'\u0100'}) EXPECT_EQ(toCp1252(c), 0) << int(c);
 }
 
 // ---- The model
 
-TEST(Model, PlainTextSeparatesParagraphsCellsAndRows) {
+TEST(RtfModel, PlainTextSeparatesParagraphsCellsAndRows) {
     Document d;
     d.blocks.push_back(para({arial(u"Head"), arial(u"line", 24)}));
     d.blocks.push_back(Table{{Row{{cell(u"a", 1000), Cell{{para({arial(u"b1")}), para({arial(u"b2")})}, 2000}}},
@@ -109,7 +109,7 @@ TEST(Model, PlainTextSeparatesParagraphsCellsAndRows) {
 
 // ---- Reading what other editors write
 
-TEST(ReadEditors, WordPad) {
+TEST(RtfReadEditors, WordPad) {
     const Document d = read(
         "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
         "{\\f1\\froman\\fprq2\\fcharset0 Times New Roman;}}\r\n"
@@ -124,7 +124,7 @@ TEST(ReadEditors, WordPad) {
     EXPECT_EQ(d, want);
 }
 
-TEST(ReadEditors, WordWithTableFieldsAndSkippedParts) {
+TEST(RtfReadEditors, WordWithTableFieldsAndSkippedParts) {
     const Document d = read(
         "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0\\deflang1033{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2"
         "{\\*\\panose 02020603050405020304}Times New Roman;}\n"
@@ -163,7 +163,7 @@ TEST(ReadEditors, WordWithTableFieldsAndSkippedParts) {
     EXPECT_EQ(d, want);
 }
 
-TEST(ReadEditors, LibreOffice) {
+TEST(RtfReadEditors, LibreOffice) {
     const Document d = read(
         "{\\rtf1\\ansi\\deff3\\adeflang1025\n"
         "{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Times New Roman;}{\\f1\\froman\\fprq2\\fcharset2 Symbol;}"
@@ -197,7 +197,7 @@ TEST(ReadEditors, LibreOffice) {
 
 // ---- Characters
 
-TEST(ReadCharacters, EscapesHexAndUnicode) {
+TEST(RtfReadCharacters, EscapesHexAndUnicode) {
     struct Case {
         const char* rtf;
         std::u16string text;
@@ -227,7 +227,7 @@ TEST(ReadCharacters, EscapesHexAndUnicode) {
     for (const Case& c : cases) EXPECT_EQ(show(textOf(c.rtf)), show(c.text)) << c.rtf;
 }
 
-TEST(ReadCharacters, DestinationsKeepTheirTextOutOfTheBody) {
+TEST(RtfReadCharacters, DestinationsKeepTheirTextOutOfTheBody) {
     const char* cases[] = {
         "{\\info{\\title T}{\\author A}}",
         "{\\stylesheet{\\s0 Normal;}}",
@@ -246,7 +246,7 @@ TEST(ReadCharacters, DestinationsKeepTheirTextOutOfTheBody) {
 
 // ---- Formatting and paragraphs
 
-TEST(ReadFormat, GroupsSaveAndRestoreTheFormat) {
+TEST(RtfReadFormat, GroupsSaveAndRestoreTheFormat) {
     const Document d = read(
         "{\\rtf1{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\fmodern Courier New;}}\\f0\\fs20 "
         "a{\\b\\i\\f1\\fs30 b{\\ul c}d}e\\b f\\b0 g\\ul h\\ul0 i\\ul j\\ulnone k\\i l\\plain m\\fs30 n\\fs o}");
@@ -268,7 +268,7 @@ TEST(ReadFormat, GroupsSaveAndRestoreTheFormat) {
     EXPECT_EQ(d, want);
 }
 
-TEST(ReadFormat, FontsResolveThroughTheTableAndDeff) {
+TEST(RtfReadFormat, FontsResolveThroughTheTableAndDeff) {
     struct Case {
         const char* rtf;
         std::u16string font;
@@ -292,7 +292,7 @@ TEST(ReadFormat, FontsResolveThroughTheTableAndDeff) {
     }
 }
 
-TEST(ReadParagraphs, BoundariesAndAlignment) {
+TEST(RtfReadParagraphs, BoundariesAndAlignment) {
     struct Case {
         const char* rtf;
         std::vector<std::pair<std::u16string, Align>> paragraphs;
@@ -323,7 +323,7 @@ TEST(ReadParagraphs, BoundariesAndAlignment) {
 
 // ---- Tables
 
-TEST(ReadTables, TwoRowsWithEdgesHeightsAndCellParagraphs) {
+TEST(RtfReadTables, TwoRowsWithEdgesHeightsAndCellParagraphs) {
     const Document d = read(
         "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Before\\par\n"
         "\\trowd\\trgaph108\\trleft-108\\trrh-300\\cellx2000\\cellx5000\n"
@@ -342,7 +342,7 @@ TEST(ReadTables, TwoRowsWithEdgesHeightsAndCellParagraphs) {
     EXPECT_EQ(d, want);
 }
 
-TEST(ReadTables, RowsLeftOpenKeepTheirCells) {
+TEST(RtfReadTables, RowsLeftOpenKeepTheirCells) {
     struct Case {
         const char* rtf;
         std::u16string text;
@@ -358,7 +358,7 @@ TEST(ReadTables, RowsLeftOpenKeepTheirCells) {
 
 // ---- Document variables and page set-up
 
-TEST(ReadDocument, VariablesAndPageSetup) {
+TEST(RtfReadDocument, VariablesAndPageSetup) {
     const Document d = read(
         "{\\rtf1\\paperw16838\\paperh11906\\margl567\\margr567\\margt850\\margb850"
         "{\\*\\docvar {Count}{12}}{\\*\\docvar {Caf\\'e9}{\\u937?\\tab x\\{\\}}}{\\*\\docvar {Empty}{}}text}");
@@ -383,7 +383,7 @@ Document sample() {
     return d;
 }
 
-TEST(Write, HeaderFontTableAndExplicitFormatForEveryRun) {
+TEST(RtfWrite, HeaderFontTableAndExplicitFormatForEveryRun) {
     Document d = sample();
     d.blocks.push_back(para({rtf::Run{.text = u"x"}, rtf::Run{.text = u"y", .font = u"Arial", .halfPoints = 20}}));
     const std::string out = write(d);
@@ -399,7 +399,7 @@ TEST(Write, HeaderFontTableAndExplicitFormatForEveryRun) {
     EXPECT_EQ(out.back(), '}');
 }
 
-TEST(Write, FamilyWords) {
+TEST(RtfWrite, FamilyWords) {
     struct Case {
         std::u16string font;
         const char* family;
@@ -416,7 +416,7 @@ TEST(Write, FamilyWords) {
     }
 }
 
-TEST(Write, Characters) {
+TEST(RtfWrite, Characters) {
     struct Case {
         std::u16string text;
         const char* rtf;
@@ -438,7 +438,7 @@ TEST(Write, Characters) {
     }
 }
 
-TEST(Write, TablesVariablesAndPage) {
+TEST(RtfWrite, TablesVariablesAndPage) {
     Document d;
     d.blocks.push_back(Table{{Row{{cell(u"a", 1000), Cell{{para({arial(u"b")}), para({arial(u"c")})}, 2000}}, 300, 50}}});
     d.variables = {{u"Name", u"Value"}};
@@ -452,7 +452,20 @@ TEST(Write, TablesVariablesAndPage) {
         EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
 }
 
-TEST(Write, EmptyDocumentIsValidAndReadsBackEmpty) {
+// Other editors give an empty paragraph the height of its font; it keeps the one before it.
+TEST(RtfWrite, EmptyParagraphKeepsTheFormatBeforeIt) {
+    Document d;
+    d.blocks.push_back(para({}));
+    d.blocks.push_back(para({arial(u"a", 16)}));
+    d.blocks.push_back(para({}));
+    const std::string out = write(d);
+    EXPECT_NE(out.find("\\pard\\ql\\f0\\fs16\\b0\\i0\\ulnone \\par\n\\pard\\ql\\f0\\fs16\\b0\\i0\\ulnone a\\par\n"
+                       "\\pard\\ql\\f0\\fs16\\b0\\i0\\ulnone \\par"),
+              std::string::npos)
+        << out;
+}
+
+TEST(RtfWrite, EmptyDocumentIsValidAndReadsBackEmpty) {
     const std::string out = write(Document{});
     EXPECT_EQ(out.rfind("{\\rtf1", 0), 0u);
     EXPECT_NE(out.find("\\fs24"), std::string::npos) << out;
@@ -504,7 +517,7 @@ std::vector<RoundTrip> roundTrips() {
     return out;
 }
 
-TEST(RoundTrip, ReadingTheWrittenTextGivesTheDocument) {
+TEST(RtfRoundTrip, ReadingTheWrittenTextGivesTheDocument) {
     for (const RoundTrip& rt : roundTrips()) {
         SCOPED_TRACE(rt.name);
         const std::string out = write(rt.doc);
@@ -541,7 +554,7 @@ std::string randomTokens(std::size_t n, unsigned seed) {
     return out;
 }
 
-TEST(ReadHostile, ReturnsWhatItCanAndWritesItBack) {
+TEST(RtfReadHostile, ReturnsWhatItCanAndWritesItBack) {
     struct Case {
         const char* name;
         std::string rtf;
@@ -576,7 +589,7 @@ TEST(ReadHostile, ReturnsWhatItCanAndWritesItBack) {
     }
 }
 
-TEST(ReadHostile, KeepsTheReadablePart) {
+TEST(RtfReadHostile, KeepsTheReadablePart) {
     struct Case {
         std::string rtf;
         std::u16string text;
@@ -594,7 +607,7 @@ TEST(ReadHostile, KeepsTheReadablePart) {
     for (const Case& c : cases) EXPECT_EQ(show(read(c.rtf).plainText()), show(c.text)) << c.rtf.substr(0, 40);
 }
 
-TEST(ReadHostile, NumbersStayInRange) {
+TEST(RtfReadHostile, NumbersStayInRange) {
     const Document d = read("{\\rtf1\\paperw99999999999\\paperh-5\\fs99999999999999999999 x}");
     EXPECT_LE(std::get<Paragraph>(d.blocks.at(0)).runs.at(0).halfPoints, 3276);
     EXPECT_LE(d.page.paperWidth, 100000);
