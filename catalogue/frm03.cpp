@@ -2,6 +2,7 @@
 
 #include "catalogue/modBinFile.h"
 #include "frame/globals.h"
+#include "frame/pictures.h"
 #include "frame/texts.h"
 
 namespace {
@@ -54,6 +55,8 @@ frm03::frm03() : WizardPage(QStringLiteral("frm03"), 1030), lbl(*this, QStringLi
         o.Click = [i] { gWizard.nCreateOption = static_cast<std::int16_t>(i); };
     }
     img.Move(0, 960, 3705, 4740);
+    img.setStretch(true);
+    img.setPicture(SidePicture(1, 3705, 4740));
     cmdNext.Click = [this] { cmdNext_Click(); };
     cmdBack.Click = [this] { GoToPage(QStringLiteral("frm02")); };
 }

@@ -148,7 +148,7 @@ bool parseScript(const QString& text, std::vector<Command>* commands, QString* e
             QStringLiteral("type"), QStringLiteral("key"), QStringLiteral("close"),
             QStringLiteral("answer"), QStringLiteral("foreground"), QStringLiteral("help"),
             QStringLiteral("wait"), QStringLiteral("expect"), QStringLiteral("word"), QStringLiteral("dump"),
-            QStringLiteral("open-data"),
+            QStringLiteral("open-data"), QStringLiteral("shot"),
         };
         if (!verbs.contains(c.verb)) {
             *error = QStringLiteral("line %1: unknown command %2").arg(c.line).arg(c.verb);
@@ -522,6 +522,12 @@ void Harness::execute(const Command& c) {
             fail(c, QStringLiteral("unknown button %1").arg(a[0]));
         else
             desktop_->queueAnswer(answer);
+    } else if (c.verb == QLatin1String("shot")) {
+        // A picture of a window as the user would see it.
+        if (!need(2)) return;
+        vb::Form* f = form(a[0]);
+        if (!f || !f->widget()->grab().save(path(a[1])))
+            fail(c, QStringLiteral("cannot take a picture of %1").arg(a[0]));
     } else if (c.verb == QLatin1String("open-data")) {
         if (!need(1)) return;
         if (a[0] == QLatin1String("none") && !c.quoted[0])

@@ -31,6 +31,9 @@ struct State {
     bool inTable = false;
     int uc = 1;                // fallback characters after \uN
     bool opensDocVar = false;  // this group is the {\*\docvar ...} itself
+    // Nothing but control words since the brace: only here does \* or a destination word
+    // take effect, so a stray one in the middle of the text does not swallow the rest.
+    bool fresh = true;
 };
 
 enum class Kw {
@@ -98,7 +101,10 @@ int clampTo(long long v, long long lo, long long hi) { return static_cast<int>(s
 
 class Reader {
 public:
-    explicit Reader(std::string_view in) : in_(in) { stack_.emplace_back(); }
+    explicit Reader(std::string_view in) : in_(in) {
+        stack_.emplace_back();
+        stack_.back().fresh = false;  // outside every group nothing is a destination
+    }
 
     Document run() {
         while (pos_ < in_.size()) {
@@ -135,6 +141,7 @@ private:
         }
         State child = top();
         child.opensDocVar = false;
+        child.fresh = true;
         if (child.dest == Dest::DocVar) {
             // {\*\docvar {name}{value}}: the first subgroup is the name, the second the value.
             child.dest = docVarParts_ == 0 ? Dest::DocVarName : docVarParts_ == 1 ? Dest::DocVarValue : Dest::Skip;
@@ -153,6 +160,7 @@ private:
         if (stack_.size() <= 1) return;  // a stray "}"
         const State closed = stack_.back();
         stack_.pop_back();
+        top().fresh = false;
         if (closed.dest == Dest::FontTable) commitFont();
         if (closed.opensDocVar) {
             if (docVarParts_ > 0) doc_.variables.emplace_back(std::move(docName_), std::move(docValue_));
@@ -211,7 +219,7 @@ private:
             return;
         }
         if (c == '*') {
-            starPending_ = true;
+            starPending_ = top().fresh;
             return;
         }
         takeStar();
@@ -298,12 +306,16 @@ private:
             if (hasParam) deff_ = clampTo(param, 0, kMaxParameter);
             break;
         case Kw::FontTable:
+            if (!s.fresh) break;
             s.dest = body ? Dest::FontTable : Dest::Skip;
             fontEntry_ = -1;
             fontName_.clear();
             break;
-        case Kw::Skip: s.dest = Dest::Skip; break;
+        case Kw::Skip:
+            if (s.fresh) s.dest = Dest::Skip;
+            break;
         case Kw::DocVar:
+            if (!s.fresh) break;
             if (body)
                 startDocVar();
             else
@@ -348,11 +360,13 @@ private:
         case Kw::Intbl: s.inTable = true; break;
         case Kw::Cell:
             if (!body) break;
+            s.fresh = false;
             para_.align = s.align;
             closeCell(true);
             break;
         case Kw::Row:
             if (!body) break;
+            s.fresh = false;
             if (!cellParas_.empty() || !para_.runs.empty()) {
                 para_.align = s.align;
                 closeCell(true);
@@ -398,7 +412,8 @@ private:
 
     void emit(char16_t c) {
         if (c == 0) return;
-        const State& s = top();
+        State& s = top();
+        s.fresh = false;
         switch (s.dest) {
         case Dest::Body: appendToBody(c, s); break;
         case Dest::FontTable:
@@ -431,7 +446,8 @@ private:
     }
 
     void endParagraph() {
-        const State& s = top();
+        State& s = top();
+        s.fresh = false;
         para_.align = s.align;
         if (s.inTable) {
             cellParas_.push_back(std::move(para_));

@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -180,23 +181,85 @@ std::optional<QString> Frame::property(const QString& name, int arg) const {
 
 // --- OptionButton
 
+namespace {
+// A round button with its caption beside it, wrapped over as many lines as the control's
+// height allows; a click on the caption is a click on the button.
+class OptionWidget : public QWidget {
+public:
+    OptionWidget() {
+        radio = new QRadioButton(this);
+        radio->setAutoExclusive(false);
+        label = new QLabel(this);
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::PlainText);
+        label->setBuddy(radio);
+        label->installEventFilter(this);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        row->addWidget(radio, 0, Qt::AlignVCenter);
+        row->addWidget(label, 1);
+        setFocusProxy(radio);
+    }
+    QRadioButton* radio;
+    QLabel* label;
+    QString caption;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == label && e->type() == QEvent::MouseButtonRelease && isEnabled()) {
+            radio->click();
+            return true;
+        }
+        return false;
+    }
+};
+
+OptionWidget* optionWidget(QWidget* w) { return static_cast<OptionWidget*>(w); }
+}  // namespace
+
 OptionButton::OptionButton(Form& form, QString name, int index)
-    : Control(form, std::move(name), index, new QRadioButton) {
-    QObject::connect(radio(), &QRadioButton::clicked, radio(), [this] { Fire(Click); });
+    : Control(form, std::move(name), index, new OptionWidget) {
+    QObject::connect(radio(), &QRadioButton::clicked, radio(), [this] {
+        // A click always leaves the button pressed, and the others of its container not.
+        {
+            SignalBlock block(radio());
+            radio()->setChecked(true);
+        }
+        clearSiblings();
+        Fire(Click);
+    });
 }
-QRadioButton* OptionButton::radio() const { return static_cast<QRadioButton*>(widget()); }
-QString OptionButton::Caption() const { return radio()->text(); }
-void OptionButton::setCaption(const QString& caption) { radio()->setText(caption); }
+QRadioButton* OptionButton::radio() const { return optionWidget(widget())->radio; }
+QString OptionButton::Caption() const { return optionWidget(widget())->caption; }
+void OptionButton::setCaption(const QString& caption) {
+    optionWidget(widget())->caption = caption;
+    // The access key's "&" marks a letter; "&&" stands for one ampersand.
+    QString shown = caption;
+    shown.replace(QLatin1String("&&"), QString(QChar(0xE000)));
+    shown.remove(QLatin1Char('&'));
+    shown.replace(QChar(0xE000), QLatin1Char('&'));
+    optionWidget(widget())->label->setText(shown);
+}
 bool OptionButton::Value() const { return radio()->isChecked(); }
+void OptionButton::clearSiblings() {
+    for (Control* c : form().controls())
+        if (auto* other = dynamic_cast<OptionButton*>(c);
+            other && other != this && other->widget()->parentWidget() == widget()->parentWidget()) {
+            SignalBlock block(other->radio());
+            other->radio()->setChecked(false);
+        }
+}
 void OptionButton::setValue(bool v) {
     if (v == Value()) return;
     {
         SignalBlock block(radio());
-        if (!v) radio()->setAutoExclusive(false);
         radio()->setChecked(v);
-        if (!v) radio()->setAutoExclusive(true);
     }
-    if (v) Fire(Click);
+    if (v) {
+        clearSiblings();
+        Fire(Click);
+    }
 }
 std::optional<QString> OptionButton::property(const QString& name, int arg) const {
     if (name == QLatin1String("Caption")) return Caption();
@@ -204,7 +267,7 @@ std::optional<QString> OptionButton::property(const QString& name, int arg) cons
     return Control::property(name, arg);
 }
 bool OptionButton::userClick() {
-    if (!radio()->isVisibleTo(form().widget()) || !radio()->isEnabled()) return false;
+    if (!widget()->isVisibleTo(form().widget()) || !widget()->isEnabled()) return false;
     radio()->click();
     return true;
 }

@@ -95,6 +95,7 @@ public:
 
 private:
     QRadioButton* radio() const;
+    void clearSiblings();
 };
 
 class TextBox : public Control {

@@ -603,6 +603,7 @@ TEST(RtfReadHostile, KeepsTheReadablePart) {
         {"{\\rtf1 x\\'", u"x"},
         {"{\\rtf1 x\\u", u"x"},
         {"{\\rtf1 x\\u99999999999?y}", u"xy"},  // out of range: nothing, and its fallback skipped
+        {"\\*x{\\rtf1 a \\*\\x b\\info c{\\b d}\\fonttbl e}", u"xa bcde"},  // stray destinations mid-text
     };
     for (const Case& c : cases) EXPECT_EQ(show(read(c.rtf).plainText()), show(c.text)) << c.rtf.substr(0, 40);
 }
