@@ -124,7 +124,7 @@ void frm02::LoadProductList() {
     }
     gaProductIndex.assign(static_cast<std::size_t>(count) + 1, {});
     SetListTabStops1(List1, 11);
-    for (std::int16_t i = 1; i <= count; ++i) {
+    for (int i = 1; i <= count; ++i) {
         ReadProductRecord(file, i, &gProduct);
         ProductIndexEntry& entry = gaProductIndex[static_cast<std::size_t>(i)];
         entry = {TrimBlanks(gProduct.sSKU), TrimBlanks(gProduct.sName)};
@@ -140,7 +140,7 @@ bool frm02::LoadReferencedProduct(std::int16_t fileNo) {
     const ProductRecord referring = gProduct;
     const QString target = TrimBlanks(referring.sRefInternalNo);
     const std::int16_t count = ProductFileRecordCount(fileNo);
-    for (std::int16_t i = 1; i <= count; ++i) {
+    for (int i = 1; i <= count; ++i) {
         if (!ReadProductRecord(fileNo, i, &gProduct)) break;
         if (TrimBlanks(gProduct.sInternalNo) == target) {
             gProduct.sInternalNo = referring.sInternalNo;
@@ -223,8 +223,18 @@ void frm02::DrawSheetPreview() {
     picView.setVisible(true);
     picView.Cls();
     const float k = 240.0f;
-    picView.setWidth(static_cast<int>(std::lround(gProduct.sngSheetWidth * k + 72.0f)));
-    picView.setHeight(static_cast<int>(std::lround(gProduct.sngSheetHeight * k + 72.0f)));
+    // A damaged record draws what it sensibly can: no picture sizes from nonsense numbers and
+    // no endless rows of labels.
+    auto sensible = [](float v) { return std::isfinite(v) && v >= 0.0f && v <= 100.0f; };
+    if (sensible(gProduct.sngSheetWidth) && sensible(gProduct.sngSheetHeight)) {
+        picView.setWidth(static_cast<int>(std::lround(gProduct.sngSheetWidth * k + 72.0f)));
+        picView.setHeight(static_cast<int>(std::lround(gProduct.sngSheetHeight * k + 72.0f)));
+    }
+    const bool labelsSensible = gProduct.nLabelsAcross <= 200 && gProduct.nLabelsDown <= 200 &&
+                                sensible(gProduct.sngLeftMargin) && sensible(gProduct.sngTopMargin) &&
+                                sensible(gProduct.sngHorzPitch) && sensible(gProduct.sngVertPitch) &&
+                                sensible(gProduct.sngLabelWidth) && sensible(gProduct.sngLabelHeight);
+    if (!labelsSensible) return;
     for (int i = 0; i < gProduct.nLabelsDown; ++i)
         for (int j = 0; j < gProduct.nLabelsAcross; ++j) {
             const float x = gProduct.sngLeftMargin * k + gProduct.sngHorzPitch * k * static_cast<float>(j);

@@ -234,8 +234,10 @@ private:
         case '~': emit(u'\u00A0'); break;
         case '_': emit(u'\u2011'); break;
         case '\r':
-        case '\n': endParagraph(); break;  // a backslash before a line end is \par
-        default: break;                    // \- (optional hyphen) and the rest add nothing
+        case '\n':  // a backslash before a line end is \par
+            if (top().dest == Dest::Body) endParagraph();
+            break;
+        default: break;  // \- (optional hyphen) and the rest add nothing
         }
     }
 

@@ -332,13 +332,21 @@ void ListBox::AddItem(const QString& item, int index) {
     SignalBlock block(list());
     int row = index < 0 ? list()->count() : std::min(index, list()->count());
     if (sorted_ && index < 0) {
+        // After the last row that sorts before or with it: letter case ignored, locale order.
         static const QCollator collator = [] {
             QCollator c;
             c.setCaseSensitivity(Qt::CaseInsensitive);
             return c;
         }();
-        row = 0;
-        while (row < list()->count() && collator.compare(list()->item(row)->text(), item) <= 0) ++row;
+        int lo = 0, hi = list()->count();
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (collator.compare(list()->item(mid)->text(), item) <= 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        row = lo;
     }
     auto* it = new QListWidgetItem(item);
     it->setData(Qt::UserRole, 0);

@@ -161,7 +161,7 @@ TEST(CatalogueCompiler, RefusesRowsItCannotEncode) {
         }
         ASSERT_EQ(result.problems.size(), 1) << what << "\n" << Problems(result);
         EXPECT_EQ(result.problems[0].line, 5) << what;
-        EXPECT_TRUE(result.problems[0].reason.startsWith(QLatin1String(c.reason)))
+        EXPECT_TRUE(result.problems[0].reason.startsWith(QString::fromUtf8(c.reason)))
             << what << ": " << result.problems[0].reason.toStdString();
         EXPECT_TRUE(result.bytes.isEmpty()) << what;
         EXPECT_EQ(result.records, 0) << what;

@@ -37,7 +37,10 @@ QByteArray LittleEndian(float v) {
 
 QByteArray LittleEndian(std::int16_t v) {
     const auto bits = static_cast<std::uint16_t>(v);
-    return QByteArray({static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)});
+    QByteArray b(2, '\0');
+    b[0] = static_cast<char>(bits & 0xFF);
+    b[1] = static_cast<char>(bits >> 8);
+    return b;
 }
 
 QByteArray Blanked(const char* text, int width) { return QByteArray(text).leftJustified(width, ' '); }
@@ -126,6 +129,9 @@ TEST(ProductRecordBytes, EachFieldStandsAtItsOffset) {
 
 TEST(ProductRecordBytes, DecodeGivesBackWhatWasEncoded) {
     ProductRecord r = DistinctRecord();
+    for (QString* text : {&r.sLayoutCode, &r.sRefInternalNo}) *text = text->leftJustified(30, u' ');
+    r.sExtraC = r.sExtraC.leftJustified(12, u' ');
+    r.sExtraD = r.sExtraD.leftJustified(25, u' ');
     // Full-width texts with blanks at both ends and Windows-1252's own characters.
     r.sInternalNo = QStringLiteral("  ABC-12    ");
     r.sSKU = QStringLiteral("€Š™ 1234  ");
@@ -165,7 +171,7 @@ TEST(ProductRecordBytes, EncodeRefusesTextItCannotHold) {
     const Case cases[] = {
         {"code one longer than 10", &ProductRecord::sSKU, QStringLiteral("A123456789B"), "sSKU is 11 characters long"},
         {"name of 51", &ProductRecord::sName, QString(51, u'x'), "sName is 51 characters long"},
-        {"Greek omega", &ProductRecord::sName, QStringLiteral("Ω"), "sName holds \"Ω\" (U+03a9)"},
+        {"Greek omega", &ProductRecord::sName, QStringLiteral("Ω"), "sName holds \"Ω\" (U+03a9), which Windows-1252 has no byte for"},
         {"character beyond the BMP", &ProductRecord::sFontName, QStringLiteral("A😀"), "sFontName holds"},
     };
     for (const Case& c : cases) {
@@ -173,7 +179,7 @@ TEST(ProductRecordBytes, EncodeRefusesTextItCannotHold) {
         r.*(c.field) = c.text;
         QString why;
         EXPECT_FALSE(EncodeProductRecord(r, &why).has_value()) << c.what;
-        EXPECT_TRUE(why.startsWith(QLatin1String(c.reason))) << c.what << ": " << why.toStdString();
+        EXPECT_TRUE(why.startsWith(QString::fromUtf8(c.reason))) << c.what << ": " << why.toStdString();
     }
     ProductRecord full;
     full.sName = QString(50, u'€');

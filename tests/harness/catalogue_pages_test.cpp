@@ -202,6 +202,18 @@ TEST(ProductPage, DamagedRecordsStillGiveAWorkingList) {
               "expect ended \"False\"\n");
 }
 
+TEST(ProductPage, AHugeCatalogueListsAsManyProductsAsTheFormatHolds) {
+    harness::Harness h;
+    ASSERT_EQ(h.run("install\n"), 0);
+    auto one = EncodeProductRecord(Product("K1", "Tarra", 2, 1, 3, 10));
+    ASSERT_TRUE(one.has_value());
+    QFile f(h.path("program/QXUSEN.DAT"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(one->repeated(40000));
+    f.close();
+    Expect(h, "start\nclick frm01.cmdNext\nexpect frm02.List1.ListCount \"32767\"\nexpect frm02.List2.ListCount \"32767\"\n");
+}
+
 TEST(CreationPage, CaptionsByProductKind) {
     const char* questions[] = {"Miten haluat luoda tarrat?", "Miten haluat luoda nimikortit?",
                                "Miten haluat luoda osoitelaput?", "Miten haluat luoda osien otsikot?"};

@@ -229,7 +229,7 @@ TEST(RtfReadCharacters, EscapesHexAndUnicode) {
 
 TEST(RtfReadCharacters, DestinationsKeepTheirTextOutOfTheBody) {
     const char* cases[] = {
-        "{\\info{\\title T}{\\author A}}",
+        "{\\info{\\title T}{\\author A}\\\n\\par\\cell}",
         "{\\stylesheet{\\s0 Normal;}}",
         "{\\colortbl;\\red1\\green2\\blue3;}",
         "{\\pict\\wmetafile8 0123456789abcdef}",
