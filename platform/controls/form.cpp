@@ -136,6 +136,7 @@ void attach() {
     reg().listener = d.windows().addForegroundListener(onForeground);
     static KeyRouter* router = [] {
         auto* r = new KeyRouter;
+        r->setParent(qApp);  // goes with the application
         qApp->installEventFilter(r);
         // The user's own focus changes reach the forms' LostFocus and GotFocus.
         QObject::connect(qApp, &QApplication::focusChanged, r, [](QWidget*, QWidget* now) {
