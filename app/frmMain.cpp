@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "design/modFormat.h"
 #include "frame/frm01.h"
 #include "frame/globals.h"
 #include "frame/modRegistry.h"
@@ -30,7 +31,9 @@ frmMain::frmMain()
       SubClass1(*this, QStringLiteral("SubClass1")),
       imgBackground(*this, QStringLiteral("imgBackground")),
       img06(*this, QStringLiteral("img06")),
-      img06RA(*this, QStringLiteral("img06RA")) {
+      img06RA(*this, QStringLiteral("img06RA")),
+      ImageList1(*this, QStringLiteral("ImageList1")),
+      Callback1(*this, QStringLiteral("Callback1")) {
     setCaption(QStringLiteral("Orlix Wizard"));
     // The pages are its transients: the main window alone has a taskbar entry.
     vb::Forms::setTaskbarOwner(this);
@@ -40,6 +43,8 @@ frmMain::frmMain()
     Timer1.OnTimer = [this] { Timer1_Timer(); };
     SubClass1.setHwndParam(QStringLiteral("frmMain"));
     SubClass1.WndMessage = [this](int msg, int wParam, int lParam) { SubClass1_WndMessage(msg, wParam, lParam); };
+    Callback1.EnumFontFamProc = [this](const vb::ENUMLOGFONT& elf, const vb::NEWTEXTMETRIC& ntm, int fontType,
+                                       std::intptr_t lParam) { return Callback1_EnumFontFamProc(elf, ntm, fontType, lParam); };
     struct Pic {
         vb::Image& image;
         int variant, width, height;
@@ -73,8 +78,10 @@ void frmMain::Form_Load() {
     BringWizardToFront();
     setCaption(LoadResString(600));
     MoveFormOffScreen(*this);
+    LoadToolbarIcons();
     // The product page reads the catalogue now, unless the user has already gone on to it.
     vb::Forms::load(QStringLiteral("frm02"));
+    LoadFontList(Callback1);
     WinInOrder_Put();
     desktop.setPointer(platform::Pointer::Default);
 }
@@ -201,4 +208,23 @@ void frmMain::WinInOrder_Put() {
     wm.setForeground(gWizard.hPageWnd);
     platform::DoEvents();
     SubClass1.setHwndParam(QStringLiteral("frmMain"));
+}
+
+void frmMain::LoadToolbarIcons() {
+    static const char* const keys[] = {"Bold", "Italic", "Underline", "Left", "Center", "Right"};
+    for (int i = 1; i <= 6; ++i) ImageList1.Add(i, QString::fromLatin1(keys[i - 1]), LoadResPicture(700 + i));
+}
+
+QString frmMain::GetNameFromByteArray(std::span<const std::uint8_t> src) const {
+    QString name;
+    for (std::uint8_t b : src) {
+        if (b == 0) break;
+        name += QChar(rtf::fromCp1252(b));
+    }
+    return name;
+}
+
+int frmMain::Callback1_EnumFontFamProc(const vb::ENUMLOGFONT& elf, const vb::NEWTEXTMETRIC&, int fontType, std::intptr_t) {
+    StoreFontFamily(GetNameFromByteArray(elf.elfLogFont.lfFaceName), elf.elfLogFont.lfCharSet, fontType, mFontIndex);
+    return 1;
 }

@@ -3,6 +3,8 @@
 #include "app/frmMain.h"
 #include "catalogue/frm02.h"
 #include "catalogue/frm03.h"
+#include "design/frm06.h"
+#include "design/frm07.h"
 #include "frame/frm01.h"
 #include "frame/globals.h"
 #include "platform/windows.h"
@@ -14,6 +16,8 @@ void StartWizard() {
     vb::Forms::registerForm(QStringLiteral("frm01"), [] { return std::make_unique<frm01>(); });
     vb::Forms::registerForm(QStringLiteral("frm02"), [] { return std::make_unique<frm02>(); });
     vb::Forms::registerForm(QStringLiteral("frm03"), [] { return std::make_unique<frm03>(); });
+    vb::Forms::registerForm(QStringLiteral("frm06"), [] { return std::make_unique<frm06>(); });
+    vb::Forms::registerForm(QStringLiteral("frm07"), [] { return std::make_unique<frm07>(); });
 
     platform::Desktop& desktop = platform::Desktop::get();
     desktop.windows().create(QStringLiteral("ThunderRTMain"), gsAppTitle, nullptr, 0, true);

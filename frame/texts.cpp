@@ -70,6 +70,13 @@ QString LoadResString(int offset) {
     return QString();
 }
 
+QPixmap LoadResPicture(int offset) {
+    auto picture = [](int id) { return QPixmap(QStringLiteral(":/icons/%1.xpm").arg(id)); };
+    const auto id = static_cast<std::int16_t>(static_cast<std::uint16_t>(gnLocaleBase + offset));
+    if (QPixmap p = picture(id); !p.isNull()) return p;
+    return picture(10000 + offset);
+}
+
 QString LoadAbsString(int id) {
     auto text = StringTableText(static_cast<std::int16_t>(id));
     return text ? *text : QString();

@@ -1,5 +1,6 @@
 #pragma once
 // The string table: texts by id = gnLocaleBase + offset, and the absolute texts 10 to 16.
+#include <QPixmap>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,10 @@
 // the same offset in the shipped Finnish table (base 10000), so a missing or small Locale
 // value still gives a working wizard.
 QString LoadResString(int offset);
+// The picture resource at an offset from the locale base (the toolbar pictures 701 to 706),
+// falling back to the shipped table's picture of the same offset as the texts do; a null
+// picture when neither exists.
+QPixmap LoadResPicture(int offset);
 // One of the absolute texts 10 to 16, whatever the base.
 QString LoadAbsString(int id);
 // The table itself: the text of an id, if it holds one.

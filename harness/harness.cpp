@@ -17,6 +17,8 @@
 #include "platform/scripted_desktop.h"
 #include "platform/windows.h"
 #include "word/application.h"
+#include "word/preview.h"
+#include "word/render.h"
 
 #ifndef ORLIX_PROGRAM_DIR
 #define ORLIX_PROGRAM_DIR ""
@@ -148,7 +150,7 @@ bool parseScript(const QString& text, std::vector<Command>* commands, QString* e
             QStringLiteral("type"), QStringLiteral("key"), QStringLiteral("close"),
             QStringLiteral("answer"), QStringLiteral("foreground"), QStringLiteral("help"),
             QStringLiteral("wait"), QStringLiteral("expect"), QStringLiteral("word"), QStringLiteral("dump"),
-            QStringLiteral("open-data"), QStringLiteral("shot"),
+            QStringLiteral("open-data"), QStringLiteral("shot"), QStringLiteral("preview"), QStringLiteral("caret"),
         };
         if (!verbs.contains(c.verb)) {
             *error = QStringLiteral("line %1: unknown command %2").arg(c.line).arg(c.verb);
@@ -447,6 +449,16 @@ void Harness::execute(const Command& c) {
         StartWizard();
     } else if (c.verb == QLatin1String("word")) {
         if (!wordCommand(c)) fail(c, QStringLiteral("unknown word command %1").arg(a.value(0)));
+    } else if (c.verb == QLatin1String("caret")) {
+        if (!need(2)) return;
+        if (vb::Control* ctl = control(c, a[0]); ctl && !ctl->userCaret(a[1].toInt(), a.value(2).toInt()))
+            fail(c, QStringLiteral("%1 takes no caret").arg(a[0]));
+    } else if (c.verb == QLatin1String("preview")) {
+        word::Application* app = word::Application::running();
+        if (a.value(0) != QLatin1String("close") || !app)
+            fail(c, QStringLiteral("no print preview to close"));
+        else
+            platform::RaiseEvent([app] { word::closePrintPreview(*app); });
     } else if (c.verb == QLatin1String("dump")) {
         if (a.value(0) == QLatin1String("word"))
             log_ << dumpWord().split(QLatin1Char('\n'));
@@ -481,7 +493,8 @@ void Harness::execute(const Command& c) {
             } else {
                 // A typed character: its key where it has one, and its text.
                 QChar ch = text[i];
-                int key = ch.isLetterOrNumber() && ch.unicode() < 128 ? ch.toUpper().unicode() : 0;
+                // ASCII characters have keys of their own code (letters by their capital).
+                int key = ch.unicode() < 128 && ch.unicode() >= 32 ? ch.toUpper().unicode() : 0;
                 Qt::KeyboardModifiers mods = ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
                 QKeyEvent press(QEvent::KeyPress, key, mods, QString(ch));
                 QApplication::sendEvent(target, &press);
@@ -567,6 +580,20 @@ void Harness::execute(const Command& c) {
     }
 }
 
+int Harness::exportDocuments(const QString& dir) const {
+    word::Application* app = word::Application::running();
+    if (!app) return 0;
+    QDir().mkpath(dir);
+    int saved = 0;
+    for (const auto& doc : app->documents()) {
+        const QString base = dir + QLatin1Char('/') + QFileInfo(doc->name).completeBaseName();
+        if (word::writeDocumentFile(doc->content, base + QStringLiteral(".rtf")) &&
+            word::printToPdf(*doc, base + QStringLiteral(".pdf")))
+            ++saved;
+    }
+    return saved;
+}
+
 QString Harness::pageOnScreen() const {
     platform::WindowManager& wm = desktop_->windows();
     const int screen = desktop_->screenHeight();
@@ -585,6 +612,7 @@ QString Harness::foregroundName() const {
         if (f->hWnd() == h) return f->name();
     if (h == desktop_->help().window()) return QStringLiteral("help");
     if (word::Application* app = word::Application::running(); app && h == app->window()) return QStringLiteral("word");
+    if (wm.className(h) == word::PrintPreview::windowClass()) return QStringLiteral("preview");
     return wm.className(h);
 }
 

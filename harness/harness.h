@@ -47,6 +47,9 @@ public:
     QString path(const QString& relative) const;
     platform::ScriptedDesktop& desktop() { return *desktop_; }
 
+    // Saves every document open in the word processor as RTF and PDF into dir; how many.
+    int exportDocuments(const QString& dir) const;
+
     // The text of a checkable value (PATH of expect); nullopt and a reason when there is none.
     std::optional<QString> value(const QString& path, QString* why = nullptr) const;
 

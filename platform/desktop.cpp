@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/clipboard.h"
 #include "platform/help.h"
 #include "platform/registry.h"
 #include "platform/windows.h"
@@ -53,6 +54,16 @@ void Desktop::uninstall() { current().reset(); }
 HelpViewer& Desktop::help() {
     if (!help_) help_ = std::make_unique<HelpViewer>();
     return *help_;
+}
+
+Clipboard& Desktop::clipboard() {
+    if (!clipboard_) {
+        if (isScripted())
+            clipboard_ = std::make_unique<MemoryClipboard>();
+        else
+            clipboard_ = std::make_unique<SystemClipboard>();
+    }
+    return *clipboard_;
 }
 
 void Desktop::log(const QString& line) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <source_location>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -16,6 +17,15 @@ namespace platform {
 class WindowManager;
 class Registry;
 class HelpViewer;
+class Clipboard;
+
+// A font family as the font enumeration reports it: its name, its character set (0 ANSI,
+// 2 symbol, ...) and whether it is a raster (bitmap) font.
+struct FontFamilyInfo {
+    QString name;
+    int charset = 0;
+    bool raster = false;
+};
 
 // Thrown by End(); unwinds every handler on the stack. Caught only by the outermost event
 // trampoline (RaiseEvent) and rethrown by DoEvents() in a handler that was waiting.
@@ -36,6 +46,8 @@ public:
     WindowManager& windows() { return *windows_; }
     Registry& registry() { return *registry_; }
     HelpViewer& help();
+    // The machine's clipboard on the live desktop, one in memory on the scripted one.
+    Clipboard& clipboard();
 
     // Event log: the scripted desktop hands each line to the harness; the live one keeps none.
     void setLogSink(std::function<void(const QString&)> sink) { logSink_ = std::move(sink); }
@@ -63,6 +75,9 @@ public:
 
     virtual int printerCount() const = 0;
     virtual QStringList fontFamilies() const = 0;
+    virtual std::vector<FontFamilyInfo> enumerateFonts() const = 0;
+    // The number of fonts the default printer offers.
+    virtual int printerFontCount() const = 0;
 
     // Single instance: whether another wizard runs, and asking it to bring the window
     // with this title to the front.
@@ -104,6 +119,7 @@ private:
     std::unique_ptr<WindowManager> windows_;
     std::unique_ptr<Registry> registry_;
     std::unique_ptr<HelpViewer> help_;
+    std::unique_ptr<Clipboard> clipboard_;
     std::function<void(const QString&)> logSink_;
     std::function<void()> endHandler_;
     WaitHook waitHook_;

@@ -73,6 +73,18 @@ int LiveDesktop::printerCount() const {
 
 QStringList LiveDesktop::fontFamilies() const { return QFontDatabase::families(); }
 
+std::vector<FontFamilyInfo> LiveDesktop::enumerateFonts() const {
+    std::vector<FontFamilyInfo> out;
+    for (const QString& family : QFontDatabase::families()) {
+        const bool symbol = QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol);
+        out.push_back({family, symbol ? 2 : 0, !QFontDatabase::isScalable(family)});
+    }
+    return out;
+}
+
+// The printers print through Qt with the same fonts as the screen.
+int LiveDesktop::printerFontCount() const { return static_cast<int>(QFontDatabase::families().size()); }
+
 bool LiveDesktop::otherInstanceRunning() {
     QLocalSocket probe;
     probe.connectToServer(instanceSocketName());

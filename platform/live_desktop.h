@@ -27,6 +27,8 @@ public:
 
     int printerCount() const override;
     QStringList fontFamilies() const override;
+    std::vector<FontFamilyInfo> enumerateFonts() const override;
+    int printerFontCount() const override;
 
     bool otherInstanceRunning() override;
     void bringOtherInstanceToFront(const QString& title) override;

@@ -17,6 +17,13 @@ ScriptedDesktop::ScriptedDesktop()
 
 ScriptedDesktop::~ScriptedDesktop() = default;
 
+std::vector<FontFamilyInfo> ScriptedDesktop::enumerateFonts() const {
+    if (!fontInfos_.empty()) return fontInfos_;
+    std::vector<FontFamilyInfo> out;
+    for (const QString& name : fonts_) out.push_back({name, 0, false});
+    return out;
+}
+
 int ScriptedDesktop::startTimer(int intervalMs, std::function<void()> onTick) {
     int id = nextTimer_++;
     timers_[id] = Timer{std::max(1, intervalMs), now_ + std::max(1, intervalMs), std::move(onTick)};

@@ -26,7 +26,15 @@ public:
     int printerCount() const override { return printers_; }
     void setPrinterCount(int n) { printers_ = n; }
     QStringList fontFamilies() const override { return fonts_; }
-    void setFontFamilies(const QStringList& fonts) { fonts_ = fonts; }
+    void setFontFamilies(const QStringList& fonts) {
+        fonts_ = fonts;
+        fontInfos_.clear();
+    }
+    // The families with their character sets and raster flags; by default those of
+    // fontFamilies(), ANSI and scalable.
+    std::vector<FontFamilyInfo> enumerateFonts() const override;
+    void setFontInfos(std::vector<FontFamilyInfo> infos) { fontInfos_ = std::move(infos); }
+    int printerFontCount() const override { return 5; }
 
     bool otherInstanceRunning() override { return otherInstance_; }
     void bringOtherInstanceToFront(const QString& title) override;
@@ -57,6 +65,7 @@ private:
     int nextTimer_ = 1;
     int printers_ = 1;
     QStringList fonts_;
+    std::vector<FontFamilyInfo> fontInfos_;
     bool otherInstance_ = false;
     std::deque<int> answers_;
     struct QueuedOpenData {

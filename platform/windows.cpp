@@ -202,13 +202,15 @@ std::vector<HWND> WindowManager::topLevels() const { return zOrder_; }
 void WindowManager::toFront(HWND h) {
     if (std::find(zOrder_.begin(), zOrder_.end(), h) == zOrder_.end()) return;
     // A window comes forward with its owner and the owner's other windows: h first, the
-    // others in their order, the owner last.
+    // others in their order, the owner last. Owned windows stay above their owner, also
+    // when the owner itself is brought forward.
     const Window* w = find(h);
     HWND owner = w->owner ? w->owner : h;
-    std::vector<HWND> group{h};
+    std::vector<HWND> group;
+    if (owner != h) group.push_back(h);
     for (HWND t : zOrder_)
         if (t != h && t != owner && find(t)->owner == owner) group.push_back(t);
-    if (owner != h) group.push_back(owner);
+    group.push_back(owner);
     std::erase_if(zOrder_, [&](HWND t) { return std::find(group.begin(), group.end(), t) != group.end(); });
     zOrder_.insert(zOrder_.begin(), group.begin(), group.end());
 }

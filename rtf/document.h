@@ -13,6 +13,9 @@ enum class Align { Left, Center, Right, Justify };
 // A manual line break (\line) inside a paragraph is the character U+000B in a run's text.
 constexpr char16_t kLineBreak = u'\v';
 
+// Fields that mail merge resolves; other fields are kept as their result text.
+enum class FieldKind { None, MergeField, NextRecord };
+
 struct Run {
     std::u16string text;
     std::u16string font = u"Times New Roman";
@@ -20,7 +23,11 @@ struct Run {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    // A field run stands for the whole field: its text is the result shown ("«Name»").
+    FieldKind field = FieldKind::None;
+    std::u16string fieldName{};  // MergeField: the data field's name
     bool operator==(const Run&) const = default;
+    bool isField() const { return field != FieldKind::None; }
     bool sameFormat(const Run& o) const {
         return font == o.font && halfPoints == o.halfPoints && bold == o.bold && italic == o.italic &&
                underline == o.underline;
@@ -30,6 +37,9 @@ struct Run {
 struct Paragraph {
     std::vector<Run> runs;
     Align align = Align::Left;
+    // A body paragraph that ends its section (\sect): what follows starts on a new page. Saved
+    // as a page break before what follows (\pagebb), which Word and LibreOffice both keep.
+    bool sectionBreak = false;
     bool operator==(const Paragraph&) const = default;
     std::u16string text() const;
 };
@@ -70,11 +80,16 @@ struct Document {
     std::u16string plainText() const;
 };
 
+// A merge field of that name, shown as «name», and a next-record field, in the given format.
+Run mergeField(std::u16string name, Run format = {});
+Run nextRecordField(Run format = {});
+
 // Reads an RTF text. Never throws and never fails: a damaged or hostile text gives what could
 // be read. Unknown control words and {\*...} destinations are skipped.
 Document read(const std::string& rtfText);
 // Writes a complete RTF document: a font table of the fonts used, \fs for every run, the
-// document variables as \docvar, page set-up, tables as \trowd ... \cell ... \row.
+// document variables as \docvar, page set-up, tables as \trowd ... \cell ... \row with exact
+// edges and no cell padding, fields as {\field{\*\fldinst MERGEFIELD name}{\fldrslt «name»}}.
 std::string write(const Document& doc);
 
 // Windows-1252 for RTF's \'hh: the byte for a character (0 when it has none), and back.

@@ -36,6 +36,20 @@ char16_t fromCp1252(unsigned char b) {
     return b;
 }
 
+Run mergeField(std::u16string name, Run format) {
+    format.field = FieldKind::MergeField;
+    format.text = u"\u00AB" + name + u"\u00BB";
+    format.fieldName = std::move(name);
+    return format;
+}
+
+Run nextRecordField(Run format) {
+    format.field = FieldKind::NextRecord;
+    format.text.clear();
+    format.fieldName.clear();
+    return format;
+}
+
 std::u16string Paragraph::text() const {
     std::u16string out;
     for (const Run& r : runs) out += r.text;

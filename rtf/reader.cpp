@@ -19,7 +19,7 @@ constexpr int kMaxUnicodeSkip = 255;
 constexpr int kDefaultCellWidth = 1440;  // for cells beyond the row's \cellx edges
 
 // Where the characters of a group go.
-enum class Dest { Body, FontTable, DocVar, DocVarName, DocVarValue, Skip };
+enum class Dest { Body, FontTable, DocVar, DocVarName, DocVarValue, FieldInst, FieldResult, Skip };
 
 // The state saved on "{" and restored on "}".
 struct State {
@@ -28,18 +28,30 @@ struct State {
     int halfPoints = 24;
     bool bold = false, italic = false, underline = false, hidden = false;
     Align align = Align::Left;
+    bool pageBreakBefore = false;
     bool inTable = false;
     int uc = 1;                // fallback characters after \uN
     bool opensDocVar = false;  // this group is the {\*\docvar ...} itself
+    int field = -1;            // the {\field ...} this group lies in, an index into the reader's fields
+    bool opensField = false;   // this group is the {\field ...} itself
+    bool opensInst = false;    // this group is its {\*\fldinst ...}
     // Nothing but control words since the brace: only here does \* or a destination word
     // take effect, so a stray one in the middle of the text does not swallow the rest.
     bool fresh = true;
 };
 
+// A field being read: its instruction, and its result once the instruction names a field we keep.
+struct FieldCapture {
+    std::u16string instruction, name, result;
+    Run format;
+    FieldKind kind = FieldKind::None;
+    bool instructed = false;  // only the first instruction counts
+};
+
 enum class Kw {
     B, I, Ul, UlNone, Hidden, Plain, F, Fs, Deff, FontTable, Skip, DocVar,
     Pard, Ql, Qc, Qr, Qj, Par, Char, U, Uc, Bin,
-    Trowd, Trrh, Trleft, Cellx, Intbl, Cell, Row,
+    Trowd, Trrh, Trleft, Cellx, Intbl, Cell, Row, Sect, PageBb, Field, FldInst, FldRslt,
     PaperW, PaperH, MargL, MargR, MargT, MargB,
 };
 
@@ -56,7 +68,8 @@ const std::unordered_map<std::string_view, Word>& words() {
             {"deff", {Kw::Deff}}, {"fonttbl", {Kw::FontTable}}, {"docvar", {Kw::DocVar}},
             {"pard", {Kw::Pard}}, {"ql", {Kw::Ql}}, {"qc", {Kw::Qc}}, {"qr", {Kw::Qr}},
             {"qj", {Kw::Qj}}, {"qd", {Kw::Qj}},
-            {"par", {Kw::Par}}, {"sect", {Kw::Par}}, {"page", {Kw::Par}},
+            {"par", {Kw::Par}}, {"sect", {Kw::Sect}}, {"pagebb", {Kw::PageBb}}, {"page", {Kw::Par}},
+            {"field", {Kw::Field}}, {"fldinst", {Kw::FldInst}}, {"fldrslt", {Kw::FldRslt}},
             {"line", {Kw::Char, kLineBreak}}, {"tab", {Kw::Char, u'\t'}},
             {"emdash", {Kw::Char, u'\u2014'}}, {"endash", {Kw::Char, u'\u2013'}},
             {"bullet", {Kw::Char, u'\u2022'}}, {"lquote", {Kw::Char, u'\u2018'}},
@@ -78,7 +91,7 @@ const std::unordered_map<std::string_view, Word>& words() {
         for (std::string_view w :
              {"info", "stylesheet", "colortbl", "pict", "object", "objdata", "header", "headerl", "headerr",
               "headerf", "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid",
-              "atnauthor", "fldinst", "datafield", "xe", "tc", "txe", "rxe", "filetbl", "revtbl", "listtable",
+              "atnauthor", "datafield", "xe", "tc", "txe", "rxe", "filetbl", "revtbl", "listtable",
               "listoverridetable", "rsidtbl", "generator", "pn", "pntxta", "pntxtb", "shp", "shpinst",
               "shppict", "nonshppict", "nonesttables", "do", "ftnsep", "ftnsepc", "ftncn", "aftnsep",
               "aftnsepc", "aftncn", "template", "themedata", "colorschememapping", "latentstyles",
@@ -141,6 +154,8 @@ private:
         }
         State child = top();
         child.opensDocVar = false;
+        child.opensField = false;
+        child.opensInst = false;
         child.fresh = true;
         if (child.dest == Dest::DocVar) {
             // {\*\docvar {name}{value}}: the first subgroup is the name, the second the value.
@@ -162,6 +177,8 @@ private:
         stack_.pop_back();
         top().fresh = false;
         if (closed.dest == Dest::FontTable) commitFont();
+        if (closed.opensInst) fields_[closed.field].kind = parseInstruction(fields_[closed.field]);
+        if (closed.opensField) finishField(closed.field);
         if (closed.opensDocVar) {
             if (docVarParts_ > 0) doc_.variables.emplace_back(std::move(docName_), std::move(docValue_));
             docName_.clear();
@@ -268,6 +285,9 @@ private:
             starPending_ = false;
             if (word && word->kw == Kw::DocVar && top().dest == Dest::Body)
                 startDocVar();
+            else if (word && (word->kw == Kw::FldInst || word->kw == Kw::FldRslt) && top().field >= 0 &&
+                     top().dest == Dest::Body)
+                apply(*word, hasParam, param);
             else
                 top().dest = Dest::Skip;
             return;
@@ -325,14 +345,43 @@ private:
             break;
         case Kw::Pard:
             s.align = Align::Left;
+            s.pageBreakBefore = false;
             s.inTable = false;
             break;
+        case Kw::PageBb: s.pageBreakBefore = on; break;
         case Kw::Ql: s.align = Align::Left; break;
         case Kw::Qc: s.align = Align::Center; break;
         case Kw::Qr: s.align = Align::Right; break;
         case Kw::Qj: s.align = Align::Justify; break;
         case Kw::Par:
             if (body) endParagraph();
+            break;
+        case Kw::Sect:
+            if (!body) break;
+            endParagraph();
+            if (!s.inTable) std::get<Paragraph>(doc_.blocks.back()).sectionBreak = true;
+            break;
+        case Kw::Field:
+            if (!s.fresh || !body || s.opensField) break;
+            s.field = static_cast<int>(fields_.size());
+            s.opensField = true;
+            fields_.push_back(FieldCapture{});
+            fields_.back().format = formatOf(s);
+            break;
+        case Kw::FldInst:
+            if (!s.fresh) break;
+            if (s.field >= 0 && body && !fields_[s.field].instructed) {
+                s.dest = Dest::FieldInst;
+                s.opensInst = true;
+                fields_[s.field].instructed = true;
+            } else {
+                s.dest = Dest::Skip;
+            }
+            break;
+        case Kw::FldRslt:
+            // The result of a field we keep as a field is its text; any other field's result
+            // is body text.
+            if (s.fresh && s.field >= 0 && body && fields_[s.field].kind != FieldKind::None) s.dest = Dest::FieldResult;
             break;
         case Kw::Char: emit(word.ch); break;
         case Kw::U:
@@ -364,6 +413,7 @@ private:
             if (!body) break;
             s.fresh = false;
             para_.align = s.align;
+            if (s.pageBreakBefore) breakBeforeThis(true);
             closeCell(true);
             break;
         case Kw::Row:
@@ -371,6 +421,7 @@ private:
             s.fresh = false;
             if (!cellParas_.empty() || !para_.runs.empty()) {
                 para_.align = s.align;
+                if (s.pageBreakBefore) breakBeforeThis(true);
                 closeCell(true);
             }
             finishRow();
@@ -422,17 +473,76 @@ private:
             if (c >= 0x20 && fontName_.size() < kMaxFontName) fontName_ += c;
             break;
         case Dest::DocVarName: docName_ += c; break;
+        case Dest::FieldInst: fields_[s.field].instruction += c; break;
+        case Dest::FieldResult:
+            if (s.hidden) break;
+            if (fields_[s.field].result.empty()) fields_[s.field].format = formatOf(s);
+            fields_[s.field].result += c;
+            break;
         case Dest::DocVarValue: docValue_ += c; break;
         case Dest::DocVar:
         case Dest::Skip: break;
         }
     }
 
+    // The character format of the state, as a run without text.
+    Run formatOf(const State& s) const {
+        Run r;
+        r.font = fontName(s.font);
+        r.halfPoints = s.halfPoints;
+        r.bold = s.bold;
+        r.italic = s.italic;
+        r.underline = s.underline;
+        return r;
+    }
+
+    // MERGEFIELD name (the name quoted when it holds blanks, with \" and \\ inside the quotes)
+    // and NEXT; any other instruction is a field we keep as its result.
+    static FieldKind parseInstruction(FieldCapture& f) {
+        const std::u16string& in = f.instruction;
+        std::size_t i = 0;
+        auto blank = [&](std::size_t k) { return k < in.size() && in[k] <= u' '; };
+        while (blank(i)) ++i;
+        std::u16string word;
+        while (i < in.size() && in[i] > u' ') {
+            char16_t c = in[i++];
+            if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+            word += c;
+        }
+        while (blank(i)) ++i;
+        if (word == u"NEXT") return i == in.size() ? FieldKind::NextRecord : FieldKind::None;
+        if (word != u"MERGEFIELD" || i == in.size()) return FieldKind::None;
+        if (in[i] == u'"') {
+            for (++i; i < in.size() && in[i] != u'"'; ++i) {
+                if (in[i] == u'\\' && i + 1 < in.size()) ++i;
+                f.name += in[i];
+            }
+        } else {
+            while (i < in.size() && in[i] > u' ') f.name += in[i++];
+        }
+        return FieldKind::MergeField;
+    }
+
+    void finishField(int index) {
+        if (index < 0 || static_cast<std::size_t>(index) >= fields_.size()) return;
+        FieldCapture& f = fields_[index];
+        if (f.kind != FieldKind::None) {
+            Run r = std::move(f.format);
+            r.field = f.kind;
+            r.fieldName = f.kind == FieldKind::MergeField ? std::move(f.name) : std::u16string();
+            r.text = std::move(f.result);
+            para_.runs.push_back(std::move(r));
+            lastAlign_ = top().align;
+            lastInTable_ = top().inTable;
+        }
+        fields_.resize(static_cast<std::size_t>(index));
+    }
+
     void appendToBody(char16_t c, const State& s) {
         if (s.hidden) return;
         const std::u16string& font = fontName(s.font);
         std::vector<Run>& runs = para_.runs;
-        if (runs.empty() || runs.back().font != font || runs.back().halfPoints != s.halfPoints ||
+        if (runs.empty() || runs.back().isField() || runs.back().font != font || runs.back().halfPoints != s.halfPoints ||
             runs.back().bold != s.bold || runs.back().italic != s.italic || runs.back().underline != s.underline) {
             Run r;
             r.font = font;
@@ -445,12 +555,25 @@ private:
         runs.back().text += c;
         lastAlign_ = s.align;
         lastInTable_ = s.inTable;
+        lastPageBreak_ = s.pageBreakBefore;
+    }
+
+    // The model keeps a new page as the section break of the paragraph before: a page break
+    // before the first paragraph of a body paragraph or of a new table marks the paragraph
+    // before it; elsewhere it cannot be kept.
+    void breakBeforeThis(bool inTable) {
+        if (inTable && (!cellParas_.empty() || !rowCells_.empty())) return;
+        if (!inTable) flushRow();
+        if (doc_.blocks.empty()) return;
+        // After a table there is no paragraph to mark, and a row there goes on that table.
+        if (auto* before = std::get_if<Paragraph>(&doc_.blocks.back())) before->sectionBreak = true;
     }
 
     void endParagraph() {
         State& s = top();
         s.fresh = false;
         para_.align = s.align;
+        if (s.pageBreakBefore) breakBeforeThis(s.inTable);
         if (s.inTable) {
             cellParas_.push_back(std::move(para_));
         } else {
@@ -494,9 +617,12 @@ private:
     }
 
     void finish() {
+        overflow_ = 0;
+        while (stack_.size() > 1) closeGroup();  // keeps a document variable or field cut short by the end
         if (!para_.runs.empty()) {
             // The last paragraph without \par takes the properties its text was written with.
             para_.align = lastAlign_;
+            if (lastPageBreak_) breakBeforeThis(lastInTable_);
             if (lastInTable_) {
                 closeCell(true);
                 finishRow();
@@ -507,8 +633,9 @@ private:
         } else {
             flushRow();
         }
-        overflow_ = 0;
-        while (stack_.size() > 1) closeGroup();  // keeps a document variable cut short by the end
+        // A section break with nothing after it starts no page.
+        if (!doc_.blocks.empty())
+            if (auto* last = std::get_if<Paragraph>(&doc_.blocks.back())) last->sectionBreak = false;
     }
 
     std::string_view in_;
@@ -523,6 +650,8 @@ private:
     int fontEntry_ = -1;
     std::u16string fontName_;
 
+    std::vector<FieldCapture> fields_;  // the fields open around the present group
+
     int docVarParts_ = 0;
     std::u16string docName_, docValue_;
 
@@ -530,6 +659,7 @@ private:
     Paragraph para_;
     Align lastAlign_ = Align::Left;
     bool lastInTable_ = false;
+    bool lastPageBreak_ = false;
     std::vector<Paragraph> cellParas_;  // finished paragraphs of the open cell
     std::vector<Cell> rowCells_;
     std::vector<int> cellEdges_;

@@ -1,5 +1,6 @@
 #include "rtf/document.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string_view>
@@ -105,11 +106,17 @@ public:
             appendFormat(*lastFormat_);
             out_ += '\n';
         }
+        // A section break goes as a page break before what follows it: Word and LibreOffice
+        // both start a table so marked on a new page, and neither adds a page after it.
+        bool newPage = false;
         for (const Block& b : doc_.blocks) {
-            if (const auto* para = std::get_if<Paragraph>(&b))
-                appendParagraph(*para, false, "\\par\n");
-            else
-                appendTable(std::get<Table>(b));
+            if (const auto* para = std::get_if<Paragraph>(&b)) {
+                appendParagraph(*para, false, "\\par\n", newPage);
+                newPage = para->sectionBreak;
+            } else {
+                appendTable(std::get<Table>(b), newPage);
+                newPage = false;
+            }
         }
         out_ += "}";
         return std::move(out_);
@@ -124,9 +131,9 @@ private:
 
     void collectFonts(const Paragraph& p) {
         for (const Run& r : p.runs) {
-            if (r.text.empty()) continue;
+            if (r.text.empty() && !r.isField()) continue;
             fontNumber(r.font);
-            if (!firstRun_) firstRun_ = &r;
+            if (!firstRun_ && !r.text.empty()) firstRun_ = &r;
         }
     }
 
@@ -149,15 +156,19 @@ private:
         out_ += ' ';
     }
 
-    void appendParagraph(const Paragraph& p, bool inTable, const char* end) {
+    void appendParagraph(const Paragraph& p, bool inTable, const char* end, bool newPage = false) {
         out_ += "\\pard";
         if (inTable) out_ += "\\intbl";
+        if (newPage) out_ += "\\pagebb";
         out_ += alignWord(p.align);
         bool wrote = false;
         for (const Run& r : p.runs) {
-            if (r.text.empty()) continue;
+            if (r.text.empty() && !r.isField()) continue;
             appendFormat(r);
-            appendText(out_, r.text);
+            if (r.isField())
+                appendField(r);
+            else
+                appendText(out_, r.text);
             lastFormat_ = &r;
             wrote = true;
         }
@@ -166,15 +177,45 @@ private:
         out_ += end;
     }
 
-    void appendTable(const Table& t) {
+    // The field's instruction names it; a name with blanks, quotes or backslashes is quoted,
+    // with \" and \\ inside the quotes as field codes have them.
+    void appendField(const Run& r) {
+        std::u16string inst;
+        if (r.field == FieldKind::MergeField) {
+            inst = u"MERGEFIELD ";
+            const std::u16string& name = r.fieldName;
+            const bool quote = name.empty() || std::any_of(name.begin(), name.end(), [](char16_t c) {
+                                   return c <= u' ' || c == u'"' || c == u'\\';
+                               });
+            if (quote) inst += u'"';
+            for (const char16_t c : name) {
+                if (quote && (c == u'"' || c == u'\\')) inst += u'\\';
+                inst += c;
+            }
+            if (quote) inst += u'"';
+        } else {
+            inst = u"NEXT";
+        }
+        out_ += "{\\field{\\*\\fldinst ";
+        appendText(out_, inst);
+        out_ += "}{\\fldrslt ";
+        appendText(out_, r.text);
+        out_ += "}}";
+    }
+
+    // Cells at their exact edges: no gap between cells, no padding, no indent but the row's
+    // own, so that Word and LibreOffice lay the table out alike.
+    void appendTable(const Table& t, bool newPage) {
         for (const Row& row : t.rows) {
             out_ += "\\trowd\\trleft" + std::to_string(row.leftOffset) + "\\trrh" + std::to_string(row.height);
             for (const Cell& cell : row.cells) out_ += "\\cellx" + std::to_string(cell.rightEdge);
-            out_ += '\n';
+            out_ += "\\trgaph0\\trpaddl0\\trpaddr0\\trpaddt0\\trpaddb0\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3\n";
             for (const Cell& cell : row.cells) {
-                if (cell.paragraphs.empty()) appendParagraph(Paragraph{}, true, "\\cell\n");
+                if (cell.paragraphs.empty()) appendParagraph(Paragraph{}, true, "\\cell\n", newPage);
                 for (std::size_t i = 0; i < cell.paragraphs.size(); ++i)
-                    appendParagraph(cell.paragraphs[i], true, i + 1 < cell.paragraphs.size() ? "\\par\n" : "\\cell\n");
+                    appendParagraph(cell.paragraphs[i], true, i + 1 < cell.paragraphs.size() ? "\\par\n" : "\\cell\n",
+                                    newPage && i == 0);
+                newPage = false;
             }
             out_ += "\\row\n";
         }

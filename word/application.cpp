@@ -1,50 +1,17 @@
 #include "word/application.h"
 
-#include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QMainWindow>
 #include <QStandardPaths>
-#include <QTextEdit>
 
 #include "platform/automation.h"
 #include "platform/desktop.h"
 #include "platform/registry.h"
 #include "platform/windows.h"
+#include "word/mainwindow.h"
+#include "word/preview.h"
 
 namespace word {
-
-class MainWindow : public QMainWindow {
-public:
-    MainWindow() {
-        view_ = new QTextEdit(this);
-        view_->setReadOnly(true);
-        setCentralWidget(view_);
-        resize(760, 560);
-    }
-    void show(const Document* doc) {
-        if (!doc) {
-            view_->clear();
-            return;
-        }
-        view_->setPlainText(QString::fromStdU16String(doc->content.plainText()));
-    }
-
-protected:
-    void changeEvent(QEvent* e) override {
-        if (e->type() == QEvent::EnabledChange)
-            platform::Desktop::get().log(isEnabled() ? QStringLiteral("word window enabled=yes")
-                                                     : QStringLiteral("word window enabled=no"));
-        QMainWindow::changeEvent(e);
-    }
-    void closeEvent(QCloseEvent* e) override {
-        e->ignore();
-        platform::RaiseEvent([] { Application::quit(); });
-    }
-
-private:
-    QTextEdit* view_;
-};
 
 namespace {
 std::unique_ptr<Application>& instance() {
@@ -142,6 +109,8 @@ void Application::quit() {
     if (!app) return;
     platform::Desktop& desktop = platform::Desktop::get();
     if (app->openTimer_) desktop.stopTimer(app->openTimer_);
+    app->previewed_ = nullptr;
+    if (PrintPreview* preview = std::exchange(app->preview_, nullptr)) preview->dismiss();
     if (app->window_) {
         desktop.log(QStringLiteral("word closed"));
         desktop.windows().destroy(app->window_);
@@ -158,7 +127,7 @@ QString Application::windowClass() const {
 
 QString Application::title() const {
     if (!active_) return QStringLiteral("Microsoft Word");
-    return QStringLiteral("Microsoft Word - ") + active_->name;
+    return QStringLiteral("Microsoft Word - ") + active_->name + (previewed_ ? QStringLiteral(" (Esikatselu)") : QString());
 }
 
 Document* Application::active() { return active_; }
@@ -179,6 +148,7 @@ void Application::activate(Document* doc) {
 
 void Application::closeActive() {
     if (!active_) return;
+    if (previewed_ == active_) endPrintPreview();
     std::erase_if(documents_, [&](const auto& d) { return d.get() == active_; });
     active_ = documents_.empty() ? nullptr : documents_.back().get();
     refresh();
@@ -195,8 +165,33 @@ void Application::setScreenUpdating(bool on) {
 void Application::refresh() {
     if (!window_) return;
     platform::Desktop::get().windows().setTitle(window_, title());
-    if (widget_ && screenUpdating()) widget_->show(active_);
+    if (!screenUpdating()) return;
+    if (widget_) widget_->showDocument(active_);
+    if (preview_ && previewed_) preview_->showDocument(*previewed_);
 }
+
+void Application::startPrintPreview() {
+    if (previewed_ || !active_) return;
+    // The title changes before the window comes to the front, as the wizard's wait watches it.
+    previewed_ = active_;
+    platform::Desktop::get().log(QStringLiteral("word print preview on"));
+    refresh();
+    preview_ = new PrintPreview(*previewed_, widget_, window_);
+}
+
+void Application::endPrintPreview() {
+    if (!previewed_) return;
+    Document* doc = std::exchange(previewed_, nullptr);
+    PrintPreview* preview = std::exchange(preview_, nullptr);
+    // The wizard's template signals the end; the title then comes back in the same step.
+    if (doc->variable(QStringLiteral("PrintPreview")) == QLatin1String("0"))
+        doc->setVariable(QStringLiteral("PrintPreview"), QStringLiteral("1"));
+    platform::Desktop::get().log(QStringLiteral("word print preview off"));
+    refresh();
+    if (preview) preview->dismiss();
+}
+
+platform::HWND Application::previewWindow() const { return preview_ ? preview_->handle() : 0; }
 
 std::optional<rtf::Document> readDocumentFile(const QString& file) {
     QFile f(file);
@@ -221,48 +216,6 @@ bool writeDocumentFile(const rtf::Document& doc, const QString& file) {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     const std::string bytes = rtf::write(doc);
     return f.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
-}
-
-std::optional<MergeSource> readMergeSource(const QString& file) {
-    MergeSource src;
-    src.file = file;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray head = f.peek(16);
-    auto cellText = [](const rtf::Cell& c) {
-        QString t;
-        for (const rtf::Paragraph& p : c.paragraphs) {
-            if (!t.isEmpty()) t += QLatin1Char('\r');
-            t += QString::fromStdU16String(p.text());
-        }
-        return t;
-    };
-    if (head.trimmed().startsWith("{\\rtf")) {
-        auto doc = readDocumentFile(file);
-        if (!doc) return std::nullopt;
-        for (const rtf::Block& b : doc->blocks) {
-            const auto* table = std::get_if<rtf::Table>(&b);
-            if (!table || table->rows.empty()) continue;
-            for (const rtf::Cell& c : table->rows.front().cells) src.fields << cellText(c).trimmed();
-            for (std::size_t r = 1; r < table->rows.size(); ++r) {
-                QStringList rec;
-                for (const rtf::Cell& c : table->rows[r].cells) rec << cellText(c);
-                src.records.push_back(rec);
-            }
-            break;
-        }
-    } else {
-        QString all = QString::fromUtf8(f.readAll());
-        all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        QStringList lines = all.split(QLatin1Char('\n'));
-        while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-        if (lines.isEmpty()) return std::nullopt;
-        const QChar sep = lines.first().contains(QLatin1Char('\t')) ? QLatin1Char('\t') : QLatin1Char(',');
-        for (const QString& field : lines.first().split(sep)) src.fields << field.trimmed();
-        for (int i = 1; i < lines.size(); ++i) src.records.push_back(lines[i].split(sep));
-    }
-    if (src.fields.isEmpty() || src.fields.first().isEmpty()) return std::nullopt;
-    return src;
 }
 
 }  // namespace word

@@ -3,6 +3,7 @@
 // its documents, its own settings and its main window, driven through WordBasic.
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -10,10 +11,12 @@
 
 #include "platform/types.h"
 #include "rtf/document.h"
+#include "word/editing.h"
 
 namespace word {
 
 class MainWindow;
+class PrintPreview;
 
 // Its own settings, kept in the registry under a key of its own.
 struct Settings {
@@ -40,6 +43,8 @@ struct Document {
     QString attachedTemplate;
     QStringList macros;    // declared by the attached template
     std::optional<MergeSource> mergeSource;
+    int record = 1;        // the data source's current record, from 1
+    Selection selection;   // the insertion point and the selection over content's body
 
     QString variable(const QString& name) const;
     void setVariable(const QString& name, const QString& value);
@@ -59,6 +64,14 @@ public:
     static void quit();
 
     const Settings& settings() const { return settings_; }
+    // The option set by WordBasic's editing options; the word processor keeps it while it runs.
+    void setSmartCutPaste(bool on) { settings_.smartCutPaste = on; }
+
+    // AutoText entries by their case-folded names, kept across documents while it runs.
+    std::map<QString, Fragment>& autoText() { return autoText_; }
+    // Whether the last find found its text.
+    bool findFound() const { return findFound_; }
+    void setFindFound(bool found) { findFound_ = found; }
     QString windowClass() const;
     platform::HWND window() const { return window_; }
     bool windowOpen() const { return window_ != 0; }
@@ -76,6 +89,15 @@ public:
     // The window shows the active document; called after every change that shows.
     void refresh();
 
+    // Print preview of the active document in a window of its own; the main window's title
+    // says so while it lasts. Its end writes "1" into the document's variable "PrintPreview"
+    // when that is "0", as the wizard's template would. Closing the document ends it too.
+    void startPrintPreview();
+    void endPrintPreview();
+    bool inPrintPreview() const { return previewed_ != nullptr; }
+    Document* previewed() const { return previewed_; }
+    platform::HWND previewWindow() const;
+
 private:
     Application();
     void openWindow();
@@ -87,6 +109,10 @@ private:
     MainWindow* widget_ = nullptr;
     int openTimer_ = 0;
     int screenUpdatingOff_ = 0;
+    std::map<QString, Fragment> autoText_;
+    bool findFound_ = false;
+    Document* previewed_ = nullptr;
+    PrintPreview* preview_ = nullptr;
     friend class MainWindow;
 };
 
@@ -97,7 +123,7 @@ void registerWordProcessor();
 std::set<int>& failingCommands();
 
 // Reads a data source: a document whose first table's first row names the fields, or a text
-// file with a header row (fields separated by Tabs, or else by commas).
+// file with a header row (word/merge.h tells its form).
 std::optional<MergeSource> readMergeSource(const QString& file);
 // Reads a document file: RTF, or plain text taken as paragraphs.
 std::optional<rtf::Document> readDocumentFile(const QString& file);

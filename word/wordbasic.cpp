@@ -1,10 +1,14 @@
 // WordBasic: the word processor's automation object, called by dispatch id.
 #include <QFileInfo>
+#include <cmath>
 
 #include "platform/automation.h"
+#include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "platform/windows.h"
 #include "word/application.h"
+#include "word/editing.h"
+#include "word/merge.h"
 
 namespace word {
 
@@ -23,6 +27,20 @@ const Failure kNoMacro{124, QStringLiteral("Makroa ei löydy.")};
 const Failure kNoDataSource{5922, QStringLiteral("Tietolähdettä ei voi avata.")};
 const Failure kBadArgument{5, QStringLiteral("Virheellinen argumentti.")};
 const Failure kInjected{5, QStringLiteral("Komento epäonnistui.")};
+const Failure kBadMeasure{5, QStringLiteral("Virheellinen mitta.")};
+const Failure kNotAvailable{509, QStringLiteral("Komento ei ole käytettävissä.")};
+const Failure kNotInTable{4605, QStringLiteral("Komento ei ole käytettävissä, koska lisäyskohta ei ole taulukossa.")};
+const Failure kTableInTable{4605, QStringLiteral("Taulukkoa ei voi lisätä taulukon sisään.")};
+const Failure kOutOfRange{4608, QStringLiteral("Arvo on sallitun alueen ulkopuolella.")};
+const Failure kEmptySelection{4198, QStringLiteral("Valinta on tyhjä.")};
+const Failure kEmptyClipboard{4198, QStringLiteral("Leikepöydällä ei ole liitettävää.")};
+const Failure kNoAutoText{5487, QStringLiteral("Pikatekstiä ei ole.")};
+const Failure kCharNotFound{5, QStringLiteral("Merkkiä ei löydy valinnan jälkeen.")};
+const Failure kNoWindow{5941, QStringLiteral("Ikkunaa ei ole.")};
+const Failure kNoRecords{5631, QStringLiteral("Tietolähteessä ei ole yhdistettäviä tietueita.")};
+
+// The largest page and measure the commands take: 22 inches.
+constexpr int kMaxMeasure = 22 * 1440;
 
 class CommandError {
 public:
@@ -72,6 +90,46 @@ private:
         return {};
     }
 
+    static bool given(const QVariant& v) { return v.isValid() && !v.isNull(); }
+
+    // A count or switch: a number, or a text of one.
+    static int number(const QVariant& v, int fallback) {
+        if (!given(v)) return fallback;
+        bool ok = false;
+        if (v.typeId() == QMetaType::QString) {
+            QString t = v.toString().trimmed();
+            int n = t.toInt(&ok);
+            if (ok) return n;
+            const double d = t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            if (!ok || !std::isfinite(d) || std::abs(d) > 2e9) throw CommandError(kBadArgument);
+            return static_cast<int>(std::lround(d));
+        }
+        const int n = v.toInt(&ok);
+        if (!ok) throw CommandError(kBadArgument);
+        return n;
+    }
+
+    static bool flag(const QVariant& v, bool fallback = false) { return number(v, fallback ? -1 : 0) != 0; }
+
+    // A measure in twips: a text with its unit ("0.5\""), or a number of points.
+    static int measure(const QVariant& v, int lo, int hi) {
+        std::optional<double> t;
+        if (v.typeId() == QMetaType::QString)
+            t = measureTwips(v.toString());
+        else if (v.canConvert<double>())
+            t = v.toDouble() * 20;
+        if (!t || !std::isfinite(*t) || std::abs(*t) > 1e9) throw CommandError(kBadMeasure);
+        const long long twips = std::llround(*t);
+        if (twips < lo || twips > hi) throw CommandError(kOutOfRange);
+        return static_cast<int>(twips);
+    }
+
+    static std::optional<int> optionalMeasure(const platform::DispatchArgs& args, int position, int lo, int hi) {
+        const QVariant v = arg(args, position);
+        if (!given(v)) return std::nullopt;
+        return measure(v, lo, hi);
+    }
+
     static Document& activeDoc(Application& app) {
         Document* d = app.active();
         if (!d) throw CommandError(kNoDocument);
@@ -119,6 +177,7 @@ private:
             src->connection = arg(args, 10).toString();
             src->sql = arg(args, 11).toString();
             src->sql1 = arg(args, 12).toString();
+            d.record = src->records.empty() ? 0 : 1;
             d.mergeSource = *src;
             return {};
         }
@@ -179,11 +238,322 @@ private:
             const MergeSource& src = source(app);
             int i = static_cast<int>(src.fields.indexOf(arg(args, 0).toString()));
             if (i < 0) throw CommandError(kBadArgument);
-            if (src.records.empty()) return QString();
-            return src.records.front().value(i);
+            const int record = activeDoc(app).record;
+            if (record < 1 || record > static_cast<int>(src.records.size())) return QString();
+            return src.records[static_cast<std::size_t>(record) - 1].value(i);
         }
+        }
+        return runEditing(app, id, args);
+    }
+
+    // The commands of the document build: the selection and its edits, tables, page set-up,
+    // AutoText, merge fields and the merge, windows, options and the print preview.
+    QVariant runEditing(Application& app, int id, const platform::DispatchArgs& args) {
+        switch (id) {
+        case 32805: {  // a window's name: 0 the active one ("" when none), n the n-th
+            const int n = number(arg(args, 0), 0);
+            if (n == 0) return app.active() ? app.active()->name : QString();
+            if (n < 0 || n > static_cast<int>(app.documents().size())) throw CommandError(kOutOfRange);
+            return app.documents()[static_cast<std::size_t>(n) - 1]->name;
+        }
+        case 32827:  // the active window's name
+            return app.active() ? app.active()->name : QString();
+        case 32866: {  // activates a window by its name
+            const QString name = arg(args, 0).toString();
+            for (const auto& d : app.documents())
+                if (d->name.compare(name, Qt::CaseInsensitive) == 0) {
+                    app.activate(d.get());
+                    return {};
+                }
+            throw CommandError(kNoWindow);
+        }
+        case 224:  // editing options: 5 smart cut and paste
+            if (given(arg(args, 5))) app.setSmartCutPaste(flag(arg(args, 5)));
+            return {};
+        case 140:  // accepted: nothing for them to do in this word processor
+        case 32887:
+            return {};
+        case 32932: {  // print preview: 1 on, 0 off, none toggles; as a function whether it is on
+            const QVariant v = arg(args, 0);
+            const bool on = given(v) ? flag(v) : !app.inPrintPreview();
+            if (on && !app.inPrintPreview()) {
+                activeDoc(app);
+                app.startPrintPreview();
+            } else if (!on && app.inPrintPreview()) {
+                app.endPrintPreview();
+            }
+            return app.inPrintPreview() ? -1 : 0;
+        }
+        case 480:
+        case 481: {  // first and last data record
+            Document& d = activeDoc(app);
+            const int count = static_cast<int>(source(app).records.size());
+            d.record = count == 0 ? 0 : id == 480 ? 1 : count;
+            return {};
+        }
+        case 33081: {  // the current record's number
+            Document& d = activeDoc(app);
+            source(app);
+            return d.record;
+        }
+        case 676:
+            mailMerge(app, args);
+            return {};
+        case 489:
+            labelSetup(app, args);
+            return {};
+        case 178:
+            pageSetup(activeDoc(app), args);
+            app.refresh();
+            return {};
+        case 32810: {  // AutoText entry made of a text
+            const QString name = arg(args, 0).toString().trimmed();
+            if (name.isEmpty()) throw CommandError(kBadArgument);
+            rtf::Paragraph p;
+            p.runs.push_back(rtf::Run{.text = arg(args, 1).toString().toStdU16String()});
+            app.autoText()[name.toCaseFolded()] = Fragment{p};
+            return {};
+        }
+        }
+
+        Document& d = activeDoc(app);
+        Editor ed(d.content, d.selection);
+        const QVariant result = edit(app, ed, id, args);
+        app.refresh();
+        return result;
+    }
+
+    QVariant edit(Application& app, Editor& ed, int id, const platform::DispatchArgs& args) {
+        switch (id) {
+        case 49152:  // CharLeft (count, select)
+        case 49153:  // CharRight
+        case 49160:  // LineUp
+        case 49161: {  // LineDown
+            const int count = number(arg(args, 0), 1);
+            if (count < 0 || count > 32767) throw CommandError(kOutOfRange);
+            const bool select = flag(arg(args, 1));
+            if (id == 49152) ed.charLeft(count, select);
+            if (id == 49153) ed.charRight(count, select);
+            if (id == 49160) ed.lineUp(count, select);
+            if (id == 49161) ed.lineDown(count, select);
+            return {};
+        }
+        case 49168:
+            ed.startOfDocument(flag(arg(args, 0)));
+            return {};
+        case 49169:
+            ed.endOfDocument(flag(arg(args, 0)));
+            return {};
+        case 49170: {  // deletes the selection, or characters after (before, when negative) the insertion point
+            const int count = number(arg(args, 0), 1);
+            if (count < -32767 || count > 32767) throw CommandError(kOutOfRange);
+            if (!ed.empty() || count == 1) {
+                ed.deleteSelection();
+                return {};
+            }
+            for (int i = 0; i < std::abs(count); ++i) {
+                if (count < 0) ed.charLeft(1, true);
+                ed.deleteSelection();
+            }
+            return {};
+        }
+        case 237:
+            ed.selectAll();
+            return {};
+        case 32920: {  // extend mode on; with a character, extends through its next occurrence
+            const QString c = arg(args, 0).toString();
+            if (c.isEmpty()) {
+                ed.setExtend(true);
+                return {};
+            }
+            if (!ed.extendTo(c.front().unicode())) throw CommandError(kCharNotFound);
+            return {};
+        }
+        case 32789:  // the selection's text
+            return ed.selectedText();
+        case 112:  // find forward; 32983 tells whether it found
+            app.setFindFound(ed.find(arg(args, 0).toString().toStdU16String()));
+            return {};
+        case 32983:
+            return app.findFound() ? -1 : 0;
+        case 32975: {  // next cell; 0 in the last one
+            const auto moved = ed.nextCell();
+            if (!moved) throw CommandError(kNotInTable);
+            return *moved ? -1 : 0;
+        }
+        case 32950: {  // SelInfo
+            const auto info = ed.selectionInfo(number(arg(args, 0), 0));
+            if (!info) throw CommandError(kBadArgument);
+            return *info;
+        }
+        case 110: {  // paste the clipboard's RTF
+            const QString text = platform::Desktop::get().clipboard().rtf();
+            if (text.isEmpty()) throw CommandError(kEmptyClipboard);
+            ed.insert(rtf::read(text.toLatin1().toStdString()).blocks);
+            return {};
+        }
+        case 167: {  // merge field: the name given, or the selected text
+            QString name = arg(args, 0).toString();
+            if (name.isEmpty() && !ed.empty()) name = ed.selectedText();
+            name.remove(QLatin1Char('\r'));
+            if (name.trimmed().isEmpty()) throw CommandError(kBadArgument);
+            ed.insertInline({rtf::mergeField(name.toStdU16String(), ed.formatHere())});
+            return {};
+        }
+        case 4052:  // next-record field
+            ed.insertInline({rtf::nextRecordField(ed.formatHere())});
+            return {};
+        case 123:
+            autoText(app, ed, args);
+            return {};
+        case 129: {  // table: (convert from, columns, rows, initial column width)
+            if (!arg(args, 0).toString().isEmpty()) throw CommandError(kNotAvailable);
+            const int columns = number(arg(args, 1), 2), rows = number(arg(args, 2), 2);
+            if (columns < 1 || columns > 63 || rows < 1 || rows > 32767) throw CommandError(kOutOfRange);
+            if (ed.currentCell()) throw CommandError(kTableInTable);
+            const rtf::PageSetup& page = activeDoc(app).content.page;
+            const int textWidth = page.paperWidth - page.marginLeft - page.marginRight;
+            int width = textWidth > columns ? textWidth / columns : 1440;
+            const QVariant initial = arg(args, 3);
+            if (given(initial) && initial.toString().compare(QLatin1String("auto"), Qt::CaseInsensitive) != 0 &&
+                initial.toString() != QLatin1String("0"))
+                width = measure(initial, 1, kMaxMeasure);
+            ed.insertTable(rows, columns, width);
+            return {};
+        }
+        case 143: {  // column width: (width, space between, previous column, next column, ...)
+            if (!ed.currentCell()) throw CommandError(kNotInTable);
+            const QVariant width = arg(args, 0);
+            const int move = flag(arg(args, 3)) ? 1 : flag(arg(args, 2)) ? -1 : 0;
+            ed.setColumnWidth(given(width) ? std::optional<int>(measure(width, 0, kMaxMeasure)) : std::nullopt, move);
+            return {};
+        }
+        case 142:
+            rowHeight(ed, args);
+            return {};
         }
         throw CommandError(kBadArgument);
+    }
+
+    // Row height: (ruler style, rule 0 auto 1 at least 2 exactly, height, left indent,
+    // alignment, allow row split, previous row, next row).
+    static void rowHeight(Editor& ed, const platform::DispatchArgs& args) {
+        const auto cell = ed.currentCell();
+        if (!cell) throw CommandError(kNotInTable);
+        const QVariant heightArg = arg(args, 2);
+        const int rule = number(arg(args, 1), given(heightArg) ? 1 : -1);
+        if (rule < -1 || rule > 2) throw CommandError(kOutOfRange);
+        const int twips = given(heightArg) ? measure(heightArg, 0, kMaxMeasure) : 0;
+        const std::optional<int> indent = optionalMeasure(args, 3, -kMaxMeasure, kMaxMeasure);
+        const int move = flag(arg(args, 7)) ? 1 : flag(arg(args, 6)) ? -1 : 0;
+        // RTF's \trrh: negative exact, positive at least, 0 auto. An exact height of 0 cannot
+        // be said there, so it is the least exact height, one twip.
+        int height = 0;
+        if (rule == 1) height = std::max(twips, 1);
+        if (rule == 2) height = -std::max(twips, 1);
+        ed.setRowHeight(rule < 0 ? std::nullopt : std::optional<int>(height), indent, move);
+    }
+
+    // AutoText: (name, context, insert as, insert, add, define, delete).
+    static void autoText(Application& app, Editor& ed, const platform::DispatchArgs& args) {
+        const QString name = arg(args, 0).toString().trimmed();
+        if (name.isEmpty()) throw CommandError(kBadArgument);
+        const QString key = name.toCaseFolded();
+        auto& entries = app.autoText();
+        if (flag(arg(args, 4))) {
+            if (ed.empty()) throw CommandError(kEmptySelection);
+            entries[key] = ed.selectedContent();
+            return;
+        }
+        const auto it = entries.find(key);
+        if (it == entries.end()) throw CommandError(kNoAutoText);
+        if (flag(arg(args, 6))) {
+            entries.erase(it);
+            return;
+        }
+        ed.insert(it->second);
+    }
+
+    // Label set-up: a new document laid out as the sheet, a table of the labels with gap columns.
+    static void labelSetup(Application& app, const platform::DispatchArgs& args) {
+        const int across = number(arg(args, 5), 1), down = number(arg(args, 6), 1);
+        if (across < 1 || across > 31 || down < 1 || down > 1000) throw CommandError(kOutOfRange);
+        auto m = [&](int position, int fallback) {
+            const auto v = optionalMeasure(args, position, 0, kMaxMeasure);
+            return v ? *v : fallback;
+        };
+        const int top = m(28, 720), side = m(29, 270);
+        const int labelHeight = m(32, 1440), labelWidth = m(33, 3780);
+        const int vertical = m(30, labelHeight), horizontal = m(31, labelWidth);
+        if (labelHeight == 0 || labelWidth == 0 || vertical < labelHeight || horizontal < labelWidth)
+            throw CommandError(kOutOfRange);
+        Document& d = app.newDocument();
+        rtf::PageSetup& page = d.content.page;
+        page.marginTop = top;
+        page.marginLeft = side;
+        page.marginRight = page.marginBottom = 0;
+        rtf::Table t;
+        for (int r = 0; r < down; ++r) {
+            rtf::Row row;
+            row.height = -vertical;
+            int edge = 0;
+            for (int c = 0; c < across; ++c) {
+                row.cells.push_back(rtf::Cell{{rtf::Paragraph{}}, edge += labelWidth});
+                if (c + 1 < across && horizontal > labelWidth)
+                    row.cells.push_back(rtf::Cell{{rtf::Paragraph{}}, edge += horizontal - labelWidth});
+            }
+            t.rows.push_back(std::move(row));
+        }
+        d.content.blocks.emplace_back(std::move(t));
+        d.content.blocks.emplace_back(rtf::Paragraph{});
+        d.selection = Selection{{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, false};
+        app.refresh();
+    }
+
+    // Page set-up: 2 top, 3 bottom, 4 left, 5 right margin, 6 gutter, 7 width, 8 height.
+    static void pageSetup(Document& d, const platform::DispatchArgs& args) {
+        rtf::PageSetup page = d.content.page;
+        const auto top = optionalMeasure(args, 2, -kMaxMeasure, kMaxMeasure);
+        const auto bottom = optionalMeasure(args, 3, -kMaxMeasure, kMaxMeasure);
+        const auto left = optionalMeasure(args, 4, 0, kMaxMeasure);
+        const auto right = optionalMeasure(args, 5, 0, kMaxMeasure);
+        const auto gutter = optionalMeasure(args, 6, 0, kMaxMeasure);
+        const auto width = optionalMeasure(args, 7, 1, kMaxMeasure);
+        const auto height = optionalMeasure(args, 8, 1, kMaxMeasure);
+        if (top) page.marginTop = *top;
+        if (bottom) page.marginBottom = *bottom;
+        // The gutter lies beside the left margin: the text starts after both.
+        if (left || gutter) page.marginLeft = (left ? *left : page.marginLeft) + (gutter ? *gutter : 0);
+        if (right) page.marginRight = *right;
+        if (width) page.paperWidth = *width;
+        if (height) page.paperHeight = *height;
+        if (page.marginLeft + page.marginRight >= page.paperWidth ||
+            std::abs(page.marginTop) + std::abs(page.marginBottom) >= page.paperHeight)
+            throw CommandError(kOutOfRange);
+        d.content.page = page;
+    }
+
+    // Merge: (check errors, destination 0 new document, records 0 all 1 from-to, from, to,
+    // suppression 0 leaves blank lines out, merge).
+    static void mailMerge(Application& app, const platform::DispatchArgs& args) {
+        Document& main = activeDoc(app);
+        const MergeSource& src = source(app);
+        if (number(arg(args, 1), 0) != 0) throw CommandError(kNotAvailable);
+        if (given(arg(args, 6)) && !flag(arg(args, 6))) return;
+        MergeOptions options;
+        if (number(arg(args, 2), 0) == 1) {
+            options.from = number(arg(args, 3).toString().isEmpty() ? QVariant() : arg(args, 3), 1);
+            options.to = number(arg(args, 4).toString().isEmpty() ? QVariant() : arg(args, 4), 0);
+            if (options.from < 1 || options.to < 0 || (options.to > 0 && options.to < options.from))
+                throw CommandError(kOutOfRange);
+        }
+        options.suppressBlankLines = number(arg(args, 5), 0) == 0;
+        auto merged = mergeDocument(main.content, src, options);
+        if (!merged) throw CommandError(kNoRecords);
+        Document& out = app.newDocument();
+        out.content = std::move(*merged);
+        out.selection = Selection{};
+        app.refresh();
     }
 
     static void attach(Document& d, const QString& tmpl, const rtf::Document& content) {

@@ -92,6 +92,8 @@ public:
     virtual bool userDblClick() { return userClick(); }
     virtual bool userSelect(int /*row*/) { return false; }
     virtual bool userSelectText(const QString& /*text*/) { return false; }
+    // Puts the selection there with the mouse.
+    virtual bool userCaret(int /*start*/, int /*length*/) { return false; }
 
 protected:
     // Bound Qt signals report the user's actions through here.

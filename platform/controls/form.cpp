@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <map>
 
@@ -104,9 +105,12 @@ public:
         });
         if (drop || platform::Desktop::get().ended()) return true;
         const QString text = ke->text();
-        // Enter, Esc and Tab belong to the form's buttons and focus order, not to KeyPress.
+        // Enter, Esc and Tab belong to the form's buttons and focus order, not to KeyPress;
+        // but a rich text box takes Tab as a character, and KeyPress sees it.
+        const auto* textEdit = qobject_cast<const QTextEdit*>(w);
+        const bool tabIsText = textEdit && !textEdit->tabChangesFocus();
         if (text.size() != 1 || ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter ||
-            ke->key() == Qt::Key_Escape || ke->key() == Qt::Key_Tab)
+            ke->key() == Qt::Key_Escape || (ke->key() == Qt::Key_Tab && !tabIsText))
             return false;
         int ascii = text[0].unicode();
         const int original = ascii;

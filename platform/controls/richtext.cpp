@@ -413,6 +413,17 @@ std::optional<QString> RichTextBox::property(const QString& name, int arg) const
     return Control::property(name, arg);
 }
 
+bool RichTextBox::userCaret(int start, int length) {
+    if (!enabled_) return false;
+    SetFocus();
+    // As a mouse selection: the box's own signals report it.
+    QTextCursor c = cursor();
+    c.setPosition(fromBox(start));
+    c.setPosition(fromBox(start + std::max(0, length)), QTextCursor::KeepAnchor);
+    edit()->setTextCursor(c);
+    return true;
+}
+
 bool RichTextBox::userClick() {
     if (!enabled_) return false;
     SetFocus();

@@ -52,6 +52,7 @@ public:
 
     std::optional<QString> property(const QString& name, int arg) const override;
     bool userClick() override;
+    bool userCaret(int start, int length) override;
 
     QTextEdit* edit() const;
 

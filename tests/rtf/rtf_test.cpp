@@ -465,6 +465,25 @@ TEST(RtfWrite, EmptyParagraphKeepsTheFormatBeforeIt) {
         << out;
 }
 
+TEST(RtfWrite, FieldsTheirResultsAndTablesWithoutPadding) {
+    Document d;
+    Paragraph fields = para({mergeField(u"Name", arial(u"")), nextRecordField(arial(u"")), mergeField(u"Post code", arial(u""))});
+    fields.sectionBreak = true;
+    d.blocks.push_back(fields);
+    d.blocks.push_back(Table{{Row{{cell(u"a", 1000)}, -300, 0}}});
+    d.blocks.push_back(para({}));
+    const std::string out = write(d);
+    for (const char* part : {"{\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt \\'abName\\'bb}}",
+                             "{\\field{\\*\\fldinst NEXT}{\\fldrslt }}",
+                             "{\\field{\\*\\fldinst MERGEFIELD \"Post code\"}{\\fldrslt \\'abPost code\\'bb}}",
+                             "\\trowd\\trleft0\\trrh-300\\cellx1000\\trgaph0\\trpaddl0\\trpaddr0\\trpaddt0\\trpaddb0"
+                             "\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3\n",
+                             // the section break: the table after it starts on a new page
+                             "\\pard\\intbl\\pagebb\\ql"})
+        EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
+    EXPECT_EQ(out.find("\\sect"), std::string::npos);
+}
+
 TEST(RtfWrite, EmptyDocumentIsValidAndReadsBackEmpty) {
     const std::string out = write(Document{});
     EXPECT_EQ(out.rfind("{\\rtf1", 0), 0u);
@@ -508,6 +527,26 @@ std::vector<RoundTrip> roundTrips() {
         }});
         d.blocks.push_back(para({arial(u"between")}));
         d.blocks.push_back(Table{{Row{{cell(u"last", 9000)}, 280, 0}}});
+    });
+    add("fields", [](Document& d) {
+        const rtf::Run bold{.text = u"", .font = u"Arial", .halfPoints = 16, .bold = true};
+        d.blocks.push_back(para({arial(u"Dear "), mergeField(u"Name", arial(u"")), arial(u"!")}));
+        d.blocks.push_back(para({nextRecordField(bold), mergeField(u"First name", bold), mergeField(u"a\"b\\c", bold),
+                                 mergeField(u"", bold), mergeField(u"\u00E4\t\v", bold)},
+                                Align::Center));
+        d.blocks.push_back(Table{{Row{{Cell{{para({nextRecordField(), mergeField(u"City")})}, 2000}, cell(u"x", 4000)}, -500, 0}}});
+        d.blocks.push_back(para({}));
+    });
+    add("section breaks", [](Document& d) {
+        Paragraph ends = para({arial(u"one")});
+        ends.sectionBreak = true;
+        d.blocks.push_back(ends);
+        d.blocks.push_back(para({arial(u"two")}));
+        Paragraph beforeTable = para({});
+        beforeTable.sectionBreak = true;
+        d.blocks.push_back(beforeTable);
+        d.blocks.push_back(Table{{Row{{cell(u"t", 1000)}, -300, 0}}});
+        d.blocks.push_back(para({}));
     });
     add("variables and page", [](Document& d) {
         d.variables = {{u"Name", u"\u00ABField\u00BB \u03A9"}, {u"{odd}\\", u"\t\v"}, {u"", u""}};
@@ -586,6 +625,56 @@ TEST(RtfReadHostile, ReturnsWhatItCanAndWritesItBack) {
         SCOPED_TRACE(c.name);
         const Document d = read(c.rtf);
         EXPECT_EQ(read(write(d)), d);
+    }
+}
+
+TEST(RtfReadFields, MergeAndNextRecordFieldsAsWordWritesThem) {
+    const Document d = body(
+        "{\\fonttbl{\\f1\\fswiss Arial;}}\\pard\\plain\\f1\\fs20 To {\\field{\\*\\fldinst {\\f1  MERGEFIELD \"First Name\" "
+        "\\\\* MERGEFORMAT }}{\\fldrslt {\\b\\f1\\fs20 \\'abFirst Name\\'bb}}}{\\field\\flddirty{\\*\\fldinst  next }"
+        "{\\fldrslt }}{\\field{\\*\\fldinst MERGEFIELD City}{\\fldrslt Turku}} p. {\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}"
+        "{\\*\\fldinst MERGEFIELD Lost} {\\field{\\*\\fldinst MERGEFIELD}{\\fldrslt none}}\\par");
+    rtf::Run boldArial = arial(u"");
+    boldArial.bold = true;
+    rtf::Run city = mergeField(u"City", arial(u""));
+    city.text = u"Turku";  // the result as the file has it
+    Document want;
+    want.blocks.push_back(para({arial(u"To "), mergeField(u"First Name", boldArial), nextRecordField(arial(u"")), city,
+                                arial(u" p. 7 none")}));
+    EXPECT_EQ(d, want);
+}
+
+TEST(RtfReadFields, PageBreaksBecomeTheSectionBreakOfThePreviousParagraph) {
+    struct Case {
+        const char* rtf;
+        std::vector<bool> breaks;  // of each block that is a paragraph, in order
+    };
+    const Case cases[] = {
+        {"a\\sect b\\par", {true, false}},
+        {"a\\par\\pard\\pagebb b\\par", {true, false}},
+        {"a\\par\\trowd\\cellx100\\pard\\intbl\\pagebb x\\cell\\row\\pard c\\par", {true, false}},
+        {"\\pagebb a\\par", {false}},                                                     // nothing before it
+        {"\\trowd\\cellx100\\pard\\intbl x\\cell\\row\\pard\\pagebb b\\par", {false}},  // after a table
+        {"a\\par\\trowd\\cellx100\\pard\\intbl x\\cell\\pard\\intbl\\pagebb y\\cell\\row", {false}},  // not its first cell
+    };
+    for (const Case& c : cases) {
+        std::vector<bool> breaks;
+        for (const Block& b : body(c.rtf).blocks)
+            if (const auto* p = std::get_if<Paragraph>(&b)) breaks.push_back(p->sectionBreak);
+        EXPECT_EQ(breaks, c.breaks) << c.rtf;
+    }
+}
+
+TEST(RtfReadHostile, FieldPiecesReadBackAsWritten) {
+    static const char* const kPieces[] = {"{\\field", "{\\*\\fldinst ", "{\\fldinst ", "MERGEFIELD ", "NEXT", "\"", "\\\\",
+                                          "{\\fldrslt ", "}", "{", "\\sect ", "\\pagebb ", "\\par ", "\\cell ", "\\row ",
+                                          "\\intbl ", "name ", "\\b ", "\\v ", "\\line "};
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 gen(seed);
+        std::string text = "{\\rtf1 ";
+        for (int i = 0; i < 400; ++i) text += kPieces[gen() % std::size(kPieces)];
+        const Document d = read(text);
+        EXPECT_EQ(read(write(d)), d) << text;
     }
 }
 

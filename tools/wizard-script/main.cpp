@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     {
         harness::Harness h(keepDir);
         rc = h.run(QString::fromUtf8(file.readAll()));
+        if (!exportDir.isEmpty()) h.exportDocuments(exportDir);
         log = h.log();
     }
     const QByteArray text = log.join(QLatin1Char('\n')).toUtf8() + '\n';

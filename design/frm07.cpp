@@ -1,0 +1,146 @@
+#include "design/frm07.h"
+
+#include "catalogue/modBinFile.h"
+#include "design/modFormat.h"
+#include "frame/globals.h"
+#include "frame/modHelp.h"
+#include "frame/modWizard.h"
+#include "frame/pictures.h"
+#include "frame/texts.h"
+#include "wordlink/modWord.h"
+#include "wordlink/modWordMerge.h"
+
+frm07::frm07()
+    : WizardPage(QStringLiteral("frm07"), 1070, QStringLiteral("cmdDone")),
+      lbl(*this, QStringLiteral("lbl")),
+      cmdPreview(*this, QStringLiteral("cmdPreview")),
+      cmdDone(cmdNext) {
+    vb::Label& heading = lbl.add(0);
+    heading.Move(240, 60, 5655, 540);
+    heading.setFont(vb::MakeFont(QStringLiteral("MS Sans Serif"), 9.75, true));
+    heading.setWordWrap(true);
+    heading.setTransparent(true);
+    vb::Label& hint = lbl.add(1);
+    hint.Move(4080, 2280, 4215, 735);
+    hint.setWordWrap(true);
+    hint.setTransparent(true);
+    cmdPreview.Move(5400, 3960, 1935, 375);
+    img.Move(0, 840, 3570, 4845);
+    img.setStretch(true);
+    img.setPicture(SidePicture(0, 3570, 4845));
+    cmdPreview.Click = [this] { cmdPreview_Click(); };
+    cmdDone.Click = [this] { cmdDone_Click(); };
+    cmdBack.Click = [this] { cmdBack_Click(); };
+}
+
+void frm07::Form_Load() {
+    platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
+    CenterForm(*this);
+    setCancelButton(&cmdCancel);
+    setDefaultButton(&cmdDone);
+    LoadCaptions();
+    FitButtonToCaption(cmdPreview, *this);
+}
+
+void frm07::Form_Activate() { StandardActivate(&cmdDone); }
+
+void frm07::LoadCaptions() {
+    const int kind = std::clamp<int>(gProduct.nProductKind, 0, 3);
+    cmdHelp.setCaption(LoadResString(1));
+    cmdBack.setCaption(LoadResString(2));
+    cmdCancel.setCaption(LoadResString(4));
+    setCaption(LoadResString(300));
+    lbl(0).setCaption(LoadResString(301 + kind));
+    lbl(1).setCaption(LoadResString(308 + kind));
+    cmdDone.setCaption(LoadResString(315));
+    cmdPreview.setCaption(LoadResString(316));
+}
+
+int frm07::DoWork() {
+    platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
+    // Fresh copies each time: the wizard state keeps its display sizes.
+    QString top, main, dataFile, details;
+    switch (gWizard.nCreateType) {
+    case 0:
+    case 1:
+    case 3:
+        top = gWizard.bReturnAddr ? gWizard.sReturnAddrRtf : QString();
+        main = gWizard.sLabelRtf;
+        UnscaleRtfFontSizes(top);
+        UnscaleRtfFontSizes(main);
+        if (gWizard.nCreateType == 0) {
+            dataFile = gWizard.sDataFile;
+            details = gWizard.sDataSourceInfo;
+        } else if (gWizard.nCreateType == 1) {
+            dataFile = gWizard.sNewListFile;
+        }
+        break;
+    case 2:
+        top = gWizard.bReturnAddr ? gWizard.sReturnAddrList : QString();
+        main = gWizard.sLabelList;
+        UnscaleRtfFontSizes(top);
+        UnscaleRtfFontSizes(main);
+        break;
+    case 4:
+        main = gWizard.sTabTitles;
+        break;
+    }
+    const int built = BuildDocument(gProduct, top, main, dataFile, details);
+    platform::Desktop::get().setPointer(platform::Pointer::Default);
+    return built;
+}
+
+void frm07::cmdPreview_Click() {
+    platform::Desktop& desktop = platform::Desktop::get();
+    desktop.setPointer(platform::Pointer::Hourglass);
+    if (gWizard.nDocState == 2) {
+        CloseWordDocument();
+        gWizard.nDocState = 0;
+    }
+    if (gWizard.nDocState == 0) {
+        if (gWizard.nCreateType == 0) {
+            desktop.setPointer(platform::Pointer::Default);
+            if (MsgBox(LoadResString(623), platform::MB_OKCANCEL) == platform::IDCANCEL) return;
+        }
+        // A build that failed is not shown as the document: the page comes back with the
+        // word processor locked, and the user can try again.
+        if (DoWork() == 0) {
+            MoveFormOnScreen(*this);
+            BringWizardToFront();
+            desktop.setPointer(platform::Pointer::Default);
+            return;
+        }
+    }
+    gWizard.nDocState = 1;
+    ShowHelpTopic(2019);
+    ShowPrintPreview(*this);
+    desktop.setPointer(platform::Pointer::Default);
+}
+
+void frm07::cmdDone_Click() {
+    platform::Desktop& desktop = platform::Desktop::get();
+    desktop.setPointer(platform::Pointer::Hourglass);
+    if (gWizard.nDocState == 2) {
+        CloseWordDocument();
+        gWizard.nDocState = 0;
+    }
+    if (gWizard.nDocState == 0) {
+        if (DoWork() == 0) {
+            // Not over a half-built document: the user can try again or cancel.
+            MoveFormOnScreen(*this);
+            BringWizardToFront();
+            desktop.setPointer(platform::Pointer::Default);
+            return;
+        }
+        gWizard.nDocState = 1;
+    }
+    ShowHelpTopic(2020);
+    gbFinished = true;
+    ExitWizard();
+}
+
+void frm07::cmdBack_Click() {
+    if (gWizard.nDocState == 1) gWizard.nDocState = 2;
+    const int type = gWizard.nCreateType;
+    GoToPage(type == 2 ? QStringLiteral("frm10") : type == 4 ? QStringLiteral("frm12") : QStringLiteral("frm06"));
+}

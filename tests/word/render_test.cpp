@@ -1,0 +1,472 @@
+// The page renderer (layout of paragraphs and tables into pages, painting, PDF) and the print
+// preview window that the word processor opens and closes.
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <climits>
+#include <gtest/gtest.h>
+
+#include "platform/scripted_desktop.h"
+#include "platform/windows.h"
+#include "tests/gtest_qt.h"
+#include "word/application.h"
+#include "word/mainwindow.h"
+#include "word/preview.h"
+#include "word/render.h"
+
+namespace {
+
+using word::PageRenderer;
+
+rtf::Paragraph Para(const std::u16string& text, int halfPoints = 24) {
+    rtf::Paragraph p;
+    rtf::Run r;
+    r.text = text;
+    r.halfPoints = halfPoints;
+    p.runs.push_back(r);
+    return p;
+}
+
+rtf::Row Row(const std::vector<int>& widths, int height, const std::u16string& text = u"") {
+    rtf::Row row;
+    row.height = height;
+    int edge = 0;
+    for (int w : widths) {
+        rtf::Cell c;
+        edge += w;
+        c.rightEdge = edge;
+        c.paragraphs.push_back(text.empty() ? rtf::Paragraph{} : Para(text));
+        row.cells.push_back(c);
+    }
+    return row;
+}
+
+rtf::Document Letter(int top = 1440, int left = 1440, int right = 1440, int bottom = 1440) {
+    rtf::Document d;
+    d.page = rtf::PageSetup{12240, 15840, left, right, top, bottom};
+    return d;
+}
+
+// Dark pixels of a page painted at `scale` pixels a twip, in a band of twips [top, bottom).
+int DarkPixels(const PageRenderer& r, int page, double scale, double top, double bottom) {
+    const QSizeF size = r.pageSize() * scale;
+    QImage img(size.toSize(), QImage::Format_RGB32);
+    img.fill(Qt::red);  // anything the renderer does not paint stays red, and is not dark
+    {
+        QPainter p(&img);
+        r.paintPage(p, page, QRectF(QPointF(0, 0), size));
+    }
+    int n = 0;
+    for (int y = std::max(0, int(top * scale)); y < std::min(img.height(), int(bottom * scale)); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 100) ++n;
+    return n;
+}
+
+// A 3 x 10 sheet on US Letter as the label wizard builds it: label columns 3492 twips wide,
+// gaps 468; text rows exactly 1296 high, gap rows exactly 144; page margins top 792, left 414.
+TEST(RenderLabelTable, ThreeByTenSheetFillsOnePageAtTheExactTwips) {
+    rtf::Document d = Letter(792, 414, 0, 0);
+    rtf::Table t;
+    const std::vector<int> widths{3492, 468, 3492, 468, 3492};
+    for (int i = 0; i < 19; ++i) {
+        rtf::Row row = Row(widths, i % 2 == 0 ? -1296 : -144);
+        if (i % 2 == 0)
+            for (int c = 0; c < 5; c += 2) {
+                rtf::Paragraph p = Para(u"Name ");
+                p.runs.push_back(rtf::mergeField(u"Name"));
+                row.cells[c].paragraphs = {p, Para(u"Street 1"), Para(u"00100 Town")};
+            }
+        t.rows.push_back(row);
+    }
+    d.blocks.emplace_back(t);
+    d.blocks.emplace_back(rtf::Paragraph{});  // the document's last paragraph mark
+
+    PageRenderer r(d);
+    EXPECT_EQ(r.pageCount(), 1);
+    EXPECT_FALSE(r.truncated());
+    EXPECT_EQ(r.pageSize(), QSizeF(12240, 15840));
+    ASSERT_EQ(r.cells().size(), 95u);
+    int y = 792;
+    for (int row = 0; row < 19; ++row) {
+        const int h = row % 2 == 0 ? 1296 : 144;
+        int x = 414;
+        for (int c = 0; c < 5; ++c) {
+            const PageRenderer::CellBox& box = r.cells()[row * 5 + c];
+            SCOPED_TRACE(testing::Message() << "row " << row << " column " << c);
+            EXPECT_EQ(box.page, 0);
+            EXPECT_EQ(box.row, row);
+            EXPECT_EQ(box.column, c);
+            EXPECT_EQ(box.rect, QRectF(x, y, widths[c], h));
+            x += widths[c];
+        }
+        y += h;
+    }
+    EXPECT_EQ(y, 15048);
+    // Label text shows inside the label cells and nowhere in the gap rows.
+    EXPECT_GT(DarkPixels(r, 0, 0.05, 792, 792 + 1296), 0);
+    EXPECT_EQ(DarkPixels(r, 0, 0.05, 792 + 1296 + 10, 792 + 1296 + 144 - 10), 0);
+}
+
+TEST(RenderLabelTable, RowLeftOffsetAndCellEdgesAreMeasuredFromTheMargin) {
+    rtf::Document d = Letter();
+    rtf::Table t;
+    rtf::Row row = Row({1000, 2000}, -500);
+    row.leftOffset = 300;
+    row.cells[0].rightEdge = 1300;  // the first cell runs from the row's left edge at 300
+    row.cells[1].rightEdge = 3300;
+    t.rows.push_back(row);
+    d.blocks.emplace_back(t);
+    PageRenderer r(d);
+    ASSERT_EQ(r.cells().size(), 2u);
+    EXPECT_EQ(r.cells()[0].rect, QRectF(1740, 1440, 1000, 500));
+    EXPECT_EQ(r.cells()[1].rect, QRectF(2740, 1440, 2000, 500));
+}
+
+TEST(RenderPages, RowsThatDoNotFitMoveWholeToTheNextPage) {
+    // A body 12960 twips high holds eight rows of 1500; the ninth starts the next page.
+    rtf::Document d = Letter();
+    rtf::Table t;
+    for (int i = 0; i < 20; ++i) t.rows.push_back(Row({3000}, -1500, u"row"));
+    d.blocks.emplace_back(t);
+    PageRenderer r(d);
+    EXPECT_EQ(r.pageCount(), 3);
+    ASSERT_EQ(r.cells().size(), 20u);
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.cells()[i].page, i / 8);
+        EXPECT_EQ(r.cells()[i].rect.top(), 1440 + (i % 8) * 1500);
+    }
+}
+
+TEST(RenderPages, LongTextBreaksIntoPagesInsideTheMargins) {
+    std::u16string words;
+    for (int i = 0; i < 3000; ++i) words += u"word ";
+    rtf::Document one = Letter();
+    one.blocks.emplace_back(Para(words));
+    rtf::Document two = Letter();
+    two.blocks.emplace_back(Para(words));
+    two.blocks.emplace_back(Para(words));
+    PageRenderer a(one), b(two);
+    // One paragraph wraps over several pages; twice the text takes about twice the pages.
+    EXPECT_GE(a.pageCount(), 3);
+    EXPECT_LE(std::abs(b.pageCount() - 2 * a.pageCount()), 1);
+    // Nothing is painted in the margins of a full page.
+    EXPECT_GT(DarkPixels(a, 0, 0.05, 1440, 15840 - 1440), 0);
+    EXPECT_EQ(DarkPixels(a, 0, 0.05, 0, 1440 - 20), 0);
+    EXPECT_EQ(DarkPixels(a, 0, 0.05, 15840 - 1440 + 20, 15840), 0);
+}
+
+TEST(RenderPages, SectionBreakStartsANewPage) {
+    rtf::Document d = Letter();
+    rtf::Paragraph first = Para(u"first");
+    first.sectionBreak = true;
+    d.blocks.emplace_back(first);
+    rtf::Table t;
+    t.rows.push_back(Row({2000}, -400, u"second"));
+    d.blocks.emplace_back(t);
+    PageRenderer r(d);
+    EXPECT_EQ(r.pageCount(), 2);
+    ASSERT_EQ(r.cells().size(), 1u);
+    EXPECT_EQ(r.cells()[0].page, 1);
+    EXPECT_EQ(r.cells()[0].rect.top(), 1440);
+}
+
+// Five lines of text in a row asked to be 400 twips high: exactly clips, at least grows.
+rtf::Document FiveLineRow(int height) {
+    rtf::Document d = Letter();
+    rtf::Table t;
+    rtf::Row row = Row({6000}, height);
+    row.cells[0].paragraphs.clear();
+    for (int i = 0; i < 5; ++i) row.cells[0].paragraphs.push_back(Para(u"MMMMMMMM", 48));
+    t.rows.push_back(row);
+    t.rows.push_back(Row({6000}, -300));
+    d.blocks.emplace_back(t);
+    return d;
+}
+
+TEST(RenderRowHeights, ExactRowClipsItsContent) {
+    PageRenderer r(FiveLineRow(-400));
+    ASSERT_EQ(r.cells().size(), 2u);
+    EXPECT_EQ(r.cells()[0].rect.height(), 400);
+    EXPECT_EQ(r.cells()[1].rect.top(), 1840);
+    EXPECT_GT(DarkPixels(r, 0, 0.1, 1440, 1840), 0);
+    EXPECT_EQ(DarkPixels(r, 0, 0.1, 1840 + 10, 15840), 0);
+}
+
+TEST(RenderRowHeights, AtLeastRowGrowsToItsContent) {
+    PageRenderer r(FiveLineRow(400));
+    ASSERT_EQ(r.cells().size(), 2u);
+    const QRectF grown = r.cells()[0].rect;
+    EXPECT_GT(grown.height(), 5 * 480);  // five lines of 24 points
+    EXPECT_EQ(r.cells()[1].rect.top(), grown.bottom());
+    EXPECT_GT(DarkPixels(r, 0, 0.1, grown.bottom() - 480, grown.bottom()), 0);
+
+    // Content lower than the asked height leaves the row as high as asked.
+    rtf::Document d = Letter();
+    rtf::Table t;
+    t.rows.push_back(Row({6000}, 2000, u"one line"));
+    d.blocks.emplace_back(t);
+    EXPECT_EQ(PageRenderer(d).cells()[0].rect.height(), 2000);
+}
+
+// The PDF's page boxes, as its page objects give them.
+QStringList MediaBoxes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromLatin1(f.readAll());
+    QStringList boxes;
+    QRegularExpression re(QStringLiteral("/MediaBox\\s*\\[\\s*([^\\]]*)\\]"));
+    for (auto it = re.globalMatch(text); it.hasNext();) boxes << it.next().captured(1).simplified();
+    return boxes;
+}
+
+TEST(RenderPdf, PagesHaveTheDocumentsPaperSize) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        int width, height;
+        const char* box;
+    };
+    for (Case c : {Case{12240, 15840, "0 0 612 792"}, Case{8640, 5760, "0 0 432 288"}, Case{11906, 16838, "0 0 595.3 841.9"}}) {
+        SCOPED_TRACE(c.box);
+        rtf::Document d;
+        d.page = rtf::PageSetup{c.width, c.height, 720, 720, 720, 720};
+        rtf::Table t;
+        for (int i = 0; i < 30; ++i) t.rows.push_back(Row({2000, 2000}, -1440, u"label"));
+        d.blocks.emplace_back(t);
+        const int pages = PageRenderer(d).pageCount();
+        ASSERT_GT(pages, 1);
+        const QString path = dir.filePath(QStringLiteral("out.pdf"));
+        ASSERT_TRUE(word::printToPdf(d, path));
+        const QStringList boxes = MediaBoxes(path);
+        ASSERT_EQ(boxes.size(), pages);
+        for (const QString& b : boxes) {
+            const QStringList n = b.split(' ');
+            ASSERT_EQ(n.size(), 4);
+            const QStringList want = QString::fromLatin1(c.box).split(' ');
+            // Qt writes page boxes in whole points.
+            for (int i = 0; i < 4; ++i) EXPECT_NEAR(n[i].toDouble(), want[i].toDouble(), 0.5) << b.toStdString();
+        }
+    }
+}
+
+TEST(RenderPdf, UnwritablePathFails) {
+    EXPECT_FALSE(word::printToPdf(Letter(), QStringLiteral("/nonexistent-folder/x/out.pdf")));
+}
+
+TEST(RenderOddInput, ImpossibleGeometryStillGivesPages) {
+    for (rtf::PageSetup ps : {rtf::PageSetup{0, 0, 0, 0, 0, 0}, rtf::PageSetup{-500, -1, -10, -10, -10, -10},
+                              rtf::PageSetup{12240, 15840, 20000, 20000, 20000, 20000},
+                              rtf::PageSetup{INT_MAX, INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MIN}}) {
+        rtf::Document d;
+        d.page = ps;
+        d.blocks.emplace_back(Para(u"some text that has to go somewhere on the page", 0));
+        rtf::Table t;
+        rtf::Row row = Row({-500, 0, INT_MAX, 100}, INT_MIN, u"cell");
+        row.leftOffset = INT_MIN;
+        t.rows.push_back(row);
+        t.rows.push_back(Row({1000}, INT_MAX, u"x"));
+        t.rows.push_back(rtf::Row{});  // no cells at all
+        d.blocks.emplace_back(t);
+        d.blocks.emplace_back(Para(u"big", 100000));
+        PageRenderer r(d);
+        EXPECT_GE(r.pageCount(), 1);
+        EXPECT_LE(r.pageCount(), PageRenderer::kMaxPages);
+        EXPECT_GT(r.pageSize().width(), 0);
+        EXPECT_GT(r.pageSize().height(), 0);
+        EXPECT_GT(r.bodyRect().width(), 0);
+        EXPECT_GT(r.bodyRect().height(), 0);
+        QImage img(200, 200, QImage::Format_RGB32);
+        QPainter p(&img);
+        for (int i = 0; i < r.pageCount(); ++i) r.paintPage(p, i, QRectF(0, 0, 200, 200), word::PaintOptions{true});
+        r.paintPage(p, -1, QRectF(0, 0, 200, 200));
+        r.paintPage(p, r.pageCount(), QRectF(0, 0, 200, 200));
+    }
+}
+
+TEST(RenderOddInput, HugeParagraphAndHugeCellAreBounded) {
+    // One word of 40,000 letters on a strip of paper: broken anywhere, page after page.
+    rtf::Document narrow;
+    narrow.page = rtf::PageSetup{600, 15840, 0, 0, 0, 0};
+    narrow.blocks.emplace_back(Para(std::u16string(40000, u'x')));
+    PageRenderer strip(narrow);
+    EXPECT_GT(strip.pageCount(), 10);
+    EXPECT_LE(strip.pageCount(), PageRenderer::kMaxPages);
+
+    // A row that grows past a page holds that page alone; the next row starts the next one.
+    rtf::Document d = Letter();
+    rtf::Table t;
+    rtf::Row giant = Row({3000}, 0);
+    giant.cells[0].paragraphs.assign(2000, Para(u"line"));
+    t.rows.push_back(Row({3000}, -500, u"before"));
+    t.rows.push_back(giant);
+    t.rows.push_back(Row({3000}, -500, u"after"));
+    d.blocks.emplace_back(t);
+    PageRenderer r(d);
+    ASSERT_EQ(r.cells().size(), 3u);
+    EXPECT_EQ(r.cells()[1].page, 1);
+    EXPECT_EQ(r.cells()[1].rect.top(), 1440);
+    EXPECT_EQ(r.cells()[2].page, 2);
+    EXPECT_EQ(r.pageCount(), 3);
+}
+
+TEST(RenderOddInput, TenThousandRowsAndThePageLimit) {
+    rtf::Document d = Letter();
+    rtf::Table t;
+    for (int i = 0; i < 10000; ++i) t.rows.push_back(Row({2000, 2000, 2000}, i % 3 == 0 ? 0 : -300, u"x"));
+    d.blocks.emplace_back(t);
+    PageRenderer r(d);
+    EXPECT_EQ(r.cells().size(), 30000u);
+    EXPECT_GT(r.pageCount(), 100);
+    EXPECT_FALSE(r.truncated());
+
+    // More pages than the limit: layout stops there and says so.
+    rtf::Document tall = Letter(0, 0, 0, 0);
+    rtf::Table rows;
+    for (int i = 0; i < PageRenderer::kMaxPages + 1000; ++i) rows.rows.push_back(Row({2000}, -15840));
+    tall.blocks.emplace_back(rows);
+    PageRenderer capped(tall);
+    EXPECT_EQ(capped.pageCount(), PageRenderer::kMaxPages);
+    EXPECT_TRUE(capped.truncated());
+    EXPECT_EQ(capped.cells().back().page, PageRenderer::kMaxPages - 1);
+}
+
+// The print preview on the scripted desktop, with the word processor's window open.
+class WordPrintPreview : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto d = std::make_unique<platform::ScriptedDesktop>();
+        desktop = d.get();
+        platform::Desktop::install(std::move(d));
+        desktop->setLogSink([this](const QString& l) { log << l; });
+        app = &word::Application::start(0);
+        app->active()->content.blocks.emplace_back(Para(u"Hello"));
+        app->refresh();
+    }
+    void TearDown() override {
+        word::Application::quit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::Desktop::uninstall();
+    }
+    platform::WindowManager& wm() { return desktop->windows(); }
+    platform::HWND previewWindow() {
+        const QString cls = word::PrintPreview::windowClass();
+        return wm().findWindow(&cls, nullptr);
+    }
+
+    platform::ScriptedDesktop* desktop = nullptr;
+    word::Application* app = nullptr;
+    QStringList log;
+};
+
+TEST_F(WordPrintPreview, OpeningChangesTheTitleAndClosingRestoresItWithTheSignal) {
+    const QString t0 = wm().title(app->window());
+    EXPECT_EQ(t0, "Microsoft Word - Asiakirja1");
+    app->active()->setVariable("PrintPreview", "0");
+
+    word::showPrintPreview(*app);
+    const platform::HWND h = previewWindow();
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(wm().title(h), "Asiakirja1 (Esikatselu)");
+    EXPECT_EQ(wm().foreground(), h);
+    EXPECT_EQ(wm().title(app->window()), "Microsoft Word - Asiakirja1 (Esikatselu)");
+    EXPECT_EQ(app->active()->variable("PrintPreview"), "0");
+    word::showPrintPreview(*app);  // already open: still the one window
+    EXPECT_EQ(previewWindow(), h);
+
+    word::closePrintPreview(*app);
+    EXPECT_FALSE(wm().isWindow(h));
+    EXPECT_EQ(wm().title(app->window()), t0);
+    EXPECT_EQ(app->active()->variable("PrintPreview"), "1");
+    EXPECT_TRUE(log.contains("word print preview on"));
+    EXPECT_TRUE(log.contains("word print preview off"));
+}
+
+TEST_F(WordPrintPreview, SignalIsWrittenOnlyOverZero) {
+    for (const char* before : {"", "2", "1"}) {
+        SCOPED_TRACE(before);
+        if (*before) app->active()->setVariable("PrintPreview", before);
+        app->startPrintPreview();
+        app->endPrintPreview();
+        EXPECT_EQ(app->active()->variable("PrintPreview"), before);
+    }
+}
+
+TEST_F(WordPrintPreview, EscapeAndTheCloseButtonOfTheWindowEndThePreview) {
+    app->startPrintPreview();
+    QWidget* w = wm().widgetOf(previewWindow());
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_FALSE(app->inPrintPreview());
+    EXPECT_EQ(previewWindow(), 0u);
+
+    app->startPrintPreview();
+    w = wm().widgetOf(previewWindow());
+    ASSERT_NE(w, nullptr);
+    w->close();
+    EXPECT_FALSE(app->inPrintPreview());
+    EXPECT_EQ(wm().title(app->window()), "Microsoft Word - Asiakirja1");
+}
+
+TEST_F(WordPrintPreview, ClosingTheDocumentOrTheWordProcessorClosesThePreview) {
+    word::Document& second = app->newDocument();
+    second.setVariable("PrintPreview", "0");
+    app->startPrintPreview();
+    ASSERT_NE(previewWindow(), 0u);
+    app->closeActive();
+    EXPECT_FALSE(app->inPrintPreview());
+    EXPECT_EQ(previewWindow(), 0u);
+    EXPECT_EQ(wm().title(app->window()), "Microsoft Word - Asiakirja1");
+
+    app->startPrintPreview();
+    ASSERT_NE(previewWindow(), 0u);
+    word::Application::quit();
+    EXPECT_EQ(previewWindow(), 0u);
+    EXPECT_EQ(word::Application::running(), nullptr);
+}
+
+TEST_F(WordPrintPreview, NoDocumentNoPreview) {
+    app->closeActive();
+    ASSERT_EQ(app->active(), nullptr);
+    app->startPrintPreview();
+    EXPECT_FALSE(app->inPrintPreview());
+    EXPECT_EQ(previewWindow(), 0u);
+}
+
+// The main window's page view and its commands.
+class MainWindowRender : public WordPrintPreview {
+protected:
+    word::MainWindow* mainWindow() { return static_cast<word::MainWindow*>(wm().widgetOf(app->window())); }
+};
+
+TEST_F(MainWindowRender, PageViewFollowsTheDocumentOnlyWhileTheScreenUpdates) {
+    word::PageView* view = mainWindow()->pageView();
+    EXPECT_EQ(view->pageCount(), 1);
+    rtf::Table t;
+    for (int i = 0; i < 30; ++i) t.rows.push_back(Row({2000}, -1440, u"row"));
+
+    app->setScreenUpdating(false);
+    app->active()->content.blocks.emplace_back(t);
+    app->refresh();
+    EXPECT_EQ(view->pageCount(), 1);  // what it showed before
+    app->setScreenUpdating(true);
+    EXPECT_EQ(view->pageCount(), 4);
+
+    app->closeActive();
+    EXPECT_EQ(view->pageCount(), 0);
+}
+
+TEST_F(MainWindowRender, ClosingTheWindowEndsTheWordProcessor) {
+    app->startPrintPreview();
+    mainWindow()->close();
+    EXPECT_EQ(word::Application::running(), nullptr);
+    EXPECT_EQ(previewWindow(), 0u);
+    EXPECT_TRUE(log.contains("word closed"));
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "word/mainwindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QToolBar>
+
+#include "platform/desktop.h"
+#include "word/application.h"
+#include "word/preview.h"
+#include "word/render.h"
+
+namespace word {
+
+MainWindow::MainWindow() {
+    view_ = new PageView(PageView::Fit::Width, this);
+    // Word shows a table's cell outlines on the screen; they do not print.
+    view_->setPaintOptions(PaintOptions{.gridlines = true});
+    setCentralWidget(view_);
+
+    saveAs_ = new QAction(QStringLiteral("Tallenna nimellä..."), this);
+    print_ = new QAction(QStringLiteral("Tulosta..."), this);
+    preview_ = new QAction(QStringLiteral("Esikatselu"), this);
+    close_ = new QAction(QStringLiteral("Sulje"), this);
+    saveAs_->setShortcut(QKeySequence(Qt::Key_F12));
+    print_->setShortcut(QKeySequence::Print);
+    preview_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F2));
+    close_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(saveAs_, &QAction::triggered, this, [this] { saveAs(); });
+    connect(print_, &QAction::triggered, this, [this] { print(); });
+    connect(preview_, &QAction::triggered, this, [this] { printPreview(); });
+    connect(close_, &QAction::triggered, this, [this] { closeDocument(); });
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Tiedosto"));
+    file->addAction(saveAs_);
+    file->addSeparator();
+    file->addAction(preview_);
+    file->addAction(print_);
+    file->addSeparator();
+    file->addAction(close_);
+    QToolBar* tools = addToolBar(QStringLiteral("Vakio"));
+    tools->setMovable(false);
+    tools->addAction(saveAs_);
+    tools->addAction(print_);
+    tools->addAction(preview_);
+    tools->addAction(close_);
+
+    resize(760, 860);
+    showDocument(nullptr);
+}
+
+void MainWindow::showDocument(const Document* doc) {
+    view_->setDocument(doc ? &doc->content : nullptr);
+    for (QAction* a : {saveAs_, print_, preview_, close_}) a->setEnabled(doc != nullptr);
+}
+
+void MainWindow::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::EnabledChange)
+        platform::Desktop::get().log(isEnabled() ? QStringLiteral("word window enabled=yes")
+                                                 : QStringLiteral("word window enabled=no"));
+    QMainWindow::changeEvent(e);
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    platform::RaiseEvent([] { Application::quit(); });
+}
+
+void MainWindow::saveAs() {
+    Application* app = Application::running();
+    Document* doc = app ? app->active() : nullptr;
+    if (!doc) return;
+    const QString path = askSaveAsFile(this, *doc);
+    if (path.isEmpty()) return;
+    platform::RaiseEvent([&] {
+        if (!writeDocumentFile(doc->content, path)) {
+            platform::Desktop::get().messageBox(QStringLiteral("Tiedostoa ei voi tallentaa."), platform::MB_ICONEXCLAMATION,
+                                                QStringLiteral("Microsoft Word"));
+            return;
+        }
+        doc->path = QFileInfo(path).absoluteFilePath();
+        doc->name = QFileInfo(path).fileName();
+        platform::Desktop::get().log(QStringLiteral("document saved %1").arg(platform::logQuote(path)));
+        app->refresh();
+    });
+}
+
+void MainWindow::print() {
+    Application* app = Application::running();
+    if (Document* doc = app ? app->active() : nullptr) printWithDialog(this, *doc);
+}
+
+void MainWindow::printPreview() {
+    platform::RaiseEvent([] {
+        if (Application* app = Application::running()) app->startPrintPreview();
+    });
+}
+
+void MainWindow::closeDocument() {
+    platform::RaiseEvent([] {
+        if (Application* app = Application::running()) app->closeActive();
+    });
+}
+
+QString askSaveAsFile(QWidget* parent, const Document& doc) {
+    // A scripted run has no one to answer a dialog.
+    if (platform::Desktop::get().isScripted()) return QString();
+    const QString rtfFilter = QStringLiteral("RTF-asiakirja (*.rtf)");
+    const QString docFilter = QStringLiteral("Word-asiakirja (*.doc)");
+    QString suggested = doc.path;
+    if (suggested.isEmpty()) {
+        const QString folder = Application::running() ? Application::running()->settings().documentFolder : QString();
+        suggested = (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + doc.name + QStringLiteral(".doc");
+    }
+    QString chosenFilter = suggested.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive) ? rtfFilter : docFilter;
+    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Tallenna nimellä"), suggested,
+                                                docFilter + QStringLiteral(";;") + rtfFilter, &chosenFilter);
+    if (path.isEmpty()) return path;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += chosenFilter == rtfFilter ? QStringLiteral(".rtf") : QStringLiteral(".doc");
+    return path;
+}
+
+bool printWithDialog(QWidget* parent, const Document& doc) {
+    if (platform::Desktop::get().isScripted()) return false;
+    const PageRenderer pages(doc.content);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(doc.name);
+    setUpPrinter(printer, pages);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Tulosta"));
+    dialog.setMinMax(1, pages.pageCount());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    // The dialog may have chosen another printer; the paper stays the document's.
+    setUpPrinter(printer, pages);
+    return pages.print(printer);
+}
+
+}  // namespace word

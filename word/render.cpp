@@ -1,0 +1,437 @@
+#include "word/render.h"
+
+#include <QFont>
+#include <QHash>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextLayout>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "word/application.h"
+
+namespace word {
+
+namespace {
+
+// Layout works in twips: a font's pixel size is its size in twips, so that measures do not
+// depend on the device and the painter's scale alone maps a page onto a screen or a printer.
+constexpr int kMinPaper = 144;             // 0.1 inch
+constexpr int kMaxPaper = 200 * 1440;      // the largest page a PDF can hold
+constexpr int kMinBody = 144;              // room left for text when the margins overlap
+constexpr int kMaxMeasure = 16 * 1024 * 1024;  // row heights, edges and offsets beyond any page
+constexpr qreal kTabStop = 720;            // default tab stops every half inch
+
+int clampMeasure(int v) { return std::clamp(v, -kMaxMeasure, kMaxMeasure); }
+
+// A field's run holds its result: «name» for a merge field, nothing for a next-record field.
+QString runText(const rtf::Run& run) { return QString::fromStdU16String(run.text); }
+
+QFont fontOf(const rtf::Run& run) {
+    QFont f(run.font.empty() ? QStringLiteral("Times New Roman") : QString::fromStdU16String(run.font));
+    // 1 to 1638 points, the sizes RTF can name.
+    f.setPixelSize(std::clamp(run.halfPoints, 2, 3276) * 10);
+    f.setBold(run.bold);
+    f.setItalic(run.italic);
+    f.setUnderline(run.underline);
+    // Unhinted outlines keep widths proportional to the size, the same at every zoom.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+const rtf::Run& defaultRun() {
+    static const rtf::Run run;
+    return run;
+}
+
+// The run whose format an empty paragraph's line takes.
+const rtf::Run& formatRun(const rtf::Paragraph& p) { return p.runs.empty() ? defaultRun() : p.runs.front(); }
+
+// The paragraph as one text with its formats. Breaks inside the paragraph become line
+// separators; other control characters would show as boxes and become spaces.
+struct ParagraphText {
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+};
+
+ParagraphText paragraphText(const rtf::Paragraph& p) {
+    ParagraphText out;
+    for (const rtf::Run& run : p.runs) {
+        QString t = runText(run);
+        if (t.isEmpty()) continue;
+        for (QChar& c : t) {
+            const char16_t u = c.unicode();
+            if (u == rtf::kLineBreak || u == u'\r' || u == u'\n' || u == 0x2029)
+                c = QChar::LineSeparator;
+            else if (u < 0x20 && u != u'\t')
+                c = QLatin1Char(' ');
+        }
+        QTextLayout::FormatRange range;
+        range.start = static_cast<int>(out.text.size());
+        range.length = static_cast<int>(t.size());
+        range.format.setFont(fontOf(run));
+        out.formats.push_back(range);
+        out.text += t;
+    }
+    return out;
+}
+
+Qt::Alignment alignmentOf(rtf::Align a) {
+    switch (a) {
+    case rtf::Align::Center: return Qt::AlignHCenter;
+    case rtf::Align::Right: return Qt::AlignRight;
+    case rtf::Align::Justify: return Qt::AlignJustify;
+    case rtf::Align::Left: break;
+    }
+    return Qt::AlignLeft;
+}
+
+std::unique_ptr<QTextLayout> layOut(const ParagraphText& pt, const rtf::Paragraph& p, int from, int length, qreal width) {
+    auto layout = std::make_unique<QTextLayout>(pt.text.mid(from, length), fontOf(formatRun(p)));
+    QList<QTextLayout::FormatRange> formats;
+    for (QTextLayout::FormatRange r : pt.formats) {
+        const int start = std::max(r.start, from), end = std::min(r.start + r.length, from + length);
+        if (end <= start) continue;
+        r.start = start - from;
+        r.length = end - start;
+        formats.push_back(r);
+    }
+    layout->setFormats(formats);
+    QTextOption option(alignmentOf(p.align));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(kTabStop);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    for (;;) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid()) break;
+        line.setLeadingIncluded(true);
+        line.setLineWidth(width);
+    }
+    layout->endLayout();
+    return layout;
+}
+
+// The height of a line of the run's format that holds no text.
+qreal emptyLineHeight(const rtf::Run& run) {
+    rtf::Paragraph p;
+    p.runs.push_back(run);
+    auto layout = layOut(ParagraphText{}, p, 0, 0, 1440);
+    return layout->lineCount() ? layout->lineAt(0).height() : 0;
+}
+
+// Calls onLine(line, start of its text) for each line of text[from..] at the width, in order,
+// until it returns false. The text is laid out a stretch at a time, so that a huge paragraph
+// costs no more than the lines asked for; each stretch's last line, which may have been cut
+// short by the stretch's end, is laid out again at the start of the next stretch.
+template <class OnLine>
+void forEachLine(const ParagraphText& pt, const rtf::Paragraph& p, int from, qreal width, OnLine onLine) {
+    constexpr int kStretch = 4096;
+    const int n = static_cast<int>(pt.text.size());
+    while (from < n) {
+        const int length = std::min(n - from, kStretch);
+        const bool toTheEnd = from + length >= n;
+        auto layout = layOut(pt, p, from, length, width);
+        const int lines = layout->lineCount();
+        if (lines == 0) return;
+        // A stretch of a single line is taken as it is: it cannot be helped and it moves on.
+        const int use = toTheEnd || lines == 1 ? lines : lines - 1;
+        for (int i = 0; i < use; ++i)
+            if (!onLine(layout->lineAt(i), from + layout->lineAt(i).textStart())) return;
+        if (toTheEnd) return;
+        const QTextLine last = layout->lineAt(use - 1);
+        const int advance = last.textStart() + last.textLength();
+        if (advance <= 0) return;
+        from += advance;
+    }
+}
+
+QRectF pageRect(const QSizeF& paper) { return QRectF(QPointF(0, 0), paper); }
+
+}  // namespace
+
+struct PageRenderer::Fragment {
+    // Lines of a paragraph in the body, or a table cell's paragraphs clipped to its rectangle.
+    const rtf::Paragraph* paragraph = nullptr;
+    const rtf::Cell* cell = nullptr;
+    QRectF box;        // the paragraph lines' top-left and width, or the cell's rectangle
+    int textFrom = 0;  // the first line's start in the paragraph's text
+    int lines = 0;
+};
+
+struct PageRenderer::Page {
+    std::vector<Fragment> fragments;
+    std::size_t cellsBegin = 0, cellsEnd = 0;
+};
+
+class PageRenderer::Layout {
+public:
+    explicit Layout(PageRenderer& r) : r_(r) {}
+
+    void run() {
+        newPage();
+        int table = 0;
+        bool breakBefore = false;
+        for (const rtf::Block& b : r_.doc_->blocks) {
+            // A section ends with its page: what follows starts on the next one.
+            if (breakBefore && !newPage()) break;
+            if (full_) break;
+            const auto* p = std::get_if<rtf::Paragraph>(&b);
+            if (p)
+                paragraph(*p);
+            else
+                this->table(std::get<rtf::Table>(b), table++);
+            breakBefore = p && p->sectionBreak;
+        }
+        r_.pages_.back().cellsEnd = r_.cells_.size();
+    }
+
+private:
+    qreal bottom() const { return r_.body_.bottom(); }
+    bool atTop() const { return y_ <= r_.body_.top(); }
+
+    // False when the page limit is reached: the rest is not laid out.
+    bool newPage() {
+        if (!r_.pages_.empty()) {
+            if (static_cast<int>(r_.pages_.size()) >= kMaxPages) {
+                full_ = true;
+                r_.truncated_ = true;
+                return false;
+            }
+            r_.pages_.back().cellsEnd = r_.cells_.size();
+        }
+        r_.pages_.emplace_back();
+        r_.pages_.back().cellsBegin = r_.cells_.size();
+        y_ = r_.body_.top();
+        return true;
+    }
+
+    qreal emptyHeight(const rtf::Run& run) {
+        const QString key = QString::fromStdU16String(run.font) + QLatin1Char('/') + QString::number(run.halfPoints) +
+                            (run.bold ? QLatin1Char('b') : QLatin1Char('-')) + (run.italic ? QLatin1Char('i') : QLatin1Char('-'));
+        auto it = emptyHeights_.find(key);
+        if (it != emptyHeights_.end()) return *it;
+        const qreal h = emptyLineHeight(run);
+        emptyHeights_.insert(key, h);
+        return h;
+    }
+
+    void paragraph(const rtf::Paragraph& p) {
+        const ParagraphText pt = paragraphText(p);
+        if (pt.text.isEmpty()) {
+            const qreal h = emptyHeight(formatRun(p));
+            if (y_ + h > bottom() && !atTop() && !newPage()) return;
+            y_ += h;  // nothing to paint
+            return;
+        }
+        Fragment* f = nullptr;
+        forEachLine(pt, p, 0, r_.body_.width(), [&](const QTextLine& line, int start) {
+            if (y_ + line.height() > bottom() && !atTop()) {
+                if (!newPage()) return false;
+                f = nullptr;
+            }
+            if (!f) {
+                r_.pages_.back().fragments.push_back(
+                    Fragment{&p, nullptr, QRectF(r_.body_.left(), y_, r_.body_.width(), 0), start, 0});
+                f = &r_.pages_.back().fragments.back();
+            }
+            ++f->lines;
+            f->box.setHeight(f->box.height() + line.height());
+            y_ += line.height();
+            return true;
+        });
+    }
+
+    // The height a cell's content needs at its width, counted no further than `enough`.
+    qreal cellHeight(const rtf::Cell& c, qreal width, qreal enough) {
+        if (c.paragraphs.empty()) return emptyHeight(defaultRun());
+        qreal h = 0;
+        for (const rtf::Paragraph& p : c.paragraphs) {
+            if (h >= enough) break;
+            const ParagraphText pt = paragraphText(p);
+            if (pt.text.isEmpty() || width <= 0) {
+                h += emptyHeight(formatRun(p));
+                continue;
+            }
+            forEachLine(pt, p, 0, width, [&](const QTextLine& line, int) {
+                h += line.height();
+                return h < enough;
+            });
+        }
+        return h;
+    }
+
+    void table(const rtf::Table& t, int index) {
+        const qreal pageHeight = r_.paper_.height();
+        for (std::size_t ri = 0; ri < t.rows.size(); ++ri) {
+            const rtf::Row& row = t.rows[ri];
+            // Cells from the row's left edge, each to its right edge; an edge left of the one
+            // before it gives a cell of no width.
+            std::vector<std::pair<qreal, qreal>> xs;
+            xs.reserve(row.cells.size());
+            qreal left = r_.body_.left() + clampMeasure(row.leftOffset);
+            for (const rtf::Cell& c : row.cells) {
+                const qreal right = std::max(left, r_.body_.left() + clampMeasure(c.rightEdge));
+                xs.emplace_back(left, right);
+                left = right;
+            }
+            const int asked = clampMeasure(row.height);
+            qreal height = -asked;  // exactly this high, content clipped
+            if (asked >= 0) {
+                // At least this high (0: as high as the content), the content measured no
+                // further than a page: what is taller is clipped at the page's edge anyway.
+                qreal content = 0;
+                for (std::size_t ci = 0; ci < row.cells.size(); ++ci)
+                    content = std::max(content, cellHeight(row.cells[ci], xs[ci].second - xs[ci].first, pageHeight));
+                if (row.cells.empty()) content = emptyHeight(defaultRun());
+                height = std::max<qreal>(asked, std::ceil(content - 1e-6));
+            }
+            if (y_ + height > bottom() && !atTop() && !newPage()) return;
+            for (std::size_t ci = 0; ci < row.cells.size(); ++ci) {
+                const QRectF rect(QPointF(xs[ci].first, y_), QPointF(xs[ci].second, y_ + height));
+                r_.cells_.push_back(CellBox{static_cast<int>(r_.pages_.size()) - 1, index, static_cast<int>(ri),
+                                            static_cast<int>(ci), rect});
+                const QRectF visible = rect.intersected(pageRect(r_.paper_));
+                const auto& paras = row.cells[ci].paragraphs;
+                const bool hasText = std::any_of(paras.begin(), paras.end(), [](const rtf::Paragraph& p) {
+                    return std::any_of(p.runs.begin(), p.runs.end(), [](const rtf::Run& run) { return !run.text.empty(); });
+                });
+                if (hasText && !visible.isEmpty())
+                    r_.pages_.back().fragments.push_back(Fragment{nullptr, &row.cells[ci], rect, 0, 0});
+            }
+            y_ += height;
+        }
+    }
+
+    PageRenderer& r_;
+    qreal y_ = 0;
+    bool full_ = false;
+    QHash<QString, qreal> emptyHeights_;
+};
+
+PageRenderer::PageRenderer(rtf::Document doc) : doc_(std::make_unique<const rtf::Document>(std::move(doc))) {
+    const rtf::PageSetup& ps = doc_->page;
+    const int w = std::clamp(ps.paperWidth, kMinPaper, kMaxPaper);
+    const int h = std::clamp(ps.paperHeight, kMinPaper, kMaxPaper);
+    // Margins that leave no room are narrowed in proportion, keeping a strip for the text.
+    auto fit = [](int a, int b, int size) {
+        qint64 lo = std::clamp(a, 0, size), hi = std::clamp(b, 0, size);
+        const qint64 room = std::max(0, size - kMinBody);
+        if (lo + hi > room) {
+            const qint64 sum = lo + hi;
+            lo = lo * room / sum;
+            hi = room - lo;
+        }
+        return std::pair<int, int>(static_cast<int>(lo), static_cast<int>(hi));
+    };
+    const auto [ml, mr] = fit(ps.marginLeft, ps.marginRight, w);
+    const auto [mt, mb] = fit(ps.marginTop, ps.marginBottom, h);
+    paper_ = QSizeF(w, h);
+    body_ = QRectF(QPointF(ml, mt), QPointF(w - mr, h - mb));
+    Layout(*this).run();
+}
+
+PageRenderer::~PageRenderer() = default;
+
+int PageRenderer::pageCount() const { return static_cast<int>(pages_.size()); }
+QSizeF PageRenderer::pageSize() const { return paper_; }
+QRectF PageRenderer::bodyRect() const { return body_; }
+
+void PageRenderer::paintPage(QPainter& painter, int index, const QRectF& target, const PaintOptions& options) const {
+    if (index < 0 || index >= pageCount() || target.isEmpty()) return;
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / paper_.width(), target.height() / paper_.height());
+    painter.setClipRect(pageRect(paper_), Qt::IntersectClip);
+    painter.fillRect(pageRect(paper_), Qt::white);
+    painter.setPen(Qt::black);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    // Only what the painter's clip can show is laid out again.
+    const QRectF shown = painter.clipBoundingRect().isEmpty() ? pageRect(paper_) : painter.clipBoundingRect();
+    const Page& page = pages_[static_cast<std::size_t>(index)];
+    for (const Fragment& f : page.fragments) {
+        if (!f.box.adjusted(0, 0, 0, 1).intersects(shown)) continue;
+        if (f.paragraph) {
+            int left = f.lines;
+            qreal y = f.box.top();
+            forEachLine(paragraphText(*f.paragraph), *f.paragraph, f.textFrom, f.box.width(), [&](const QTextLine& line, int) {
+                line.draw(&painter, QPointF(f.box.left(), y - line.y()));
+                y += line.height();
+                return --left > 0;
+            });
+            continue;
+        }
+        painter.save();
+        painter.setClipRect(f.box, Qt::IntersectClip);
+        qreal y = f.box.top();
+        for (const rtf::Paragraph& p : f.cell->paragraphs) {
+            if (y >= f.box.bottom()) break;
+            const ParagraphText pt = paragraphText(p);
+            if (pt.text.isEmpty()) {
+                y += emptyLineHeight(formatRun(p));
+                continue;
+            }
+            forEachLine(pt, p, 0, f.box.width(), [&](const QTextLine& line, int) {
+                line.draw(&painter, QPointF(f.box.left(), y - line.y()));
+                y += line.height();
+                return y < f.box.bottom();
+            });
+        }
+        painter.restore();
+    }
+
+    if (options.gridlines) {
+        QPen pen(QColor(160, 160, 160), 0, Qt::DotLine);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        for (std::size_t i = page.cellsBegin; i < page.cellsEnd; ++i)
+            if (cells_[i].rect.width() > 0) painter.drawRect(cells_[i].rect);
+    }
+    painter.restore();
+}
+
+bool PageRenderer::print(QPrinter& printer) const {
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    const QRectF paper(QPointF(0, 0), printer.pageLayout().fullRectPixels(printer.resolution()).size());
+    // A range the print dialog asked for, counted from 1; none prints every page.
+    const int first = std::clamp(printer.fromPage(), 1, pageCount()) - 1;
+    const int last = printer.toPage() > 0 ? std::clamp(printer.toPage(), first + 1, pageCount()) - 1 : pageCount() - 1;
+    for (int i = first; i <= last; ++i) {
+        if (i > first && !printer.newPage()) return false;
+        paintPage(painter, i, paper);
+    }
+    return painter.end();
+}
+
+void setUpPrinter(QPrinter& printer, const PageRenderer& pages) {
+    const QSizeF paper = pages.pageSize() / 20.0;  // points
+    // A page wider than high is a turned page of the upright size, as printers expect it.
+    const bool turned = paper.width() > paper.height();
+    const QPageSize size(turned ? paper.transposed() : paper, QPageSize::Point, QString(), QPageSize::ExactMatch);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(size, turned ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+}
+
+namespace {
+bool writePdf(const rtf::Document& doc, const QString& path, const QString& title) {
+    const PageRenderer pages(doc);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setCreator(QStringLiteral("Orlix Word"));
+    printer.setDocName(title);
+    setUpPrinter(printer, pages);
+    return pages.print(printer);
+}
+}  // namespace
+
+bool printToPdf(const rtf::Document& doc, const QString& path) { return writePdf(doc, path, QString()); }
+bool printToPdf(const Document& doc, const QString& path) { return writePdf(doc.content, path, doc.name); }
+
+}  // namespace word
