@@ -13,13 +13,13 @@ namespace vb {
 
 namespace {
 
-// The box's editor: the ribbon owns Ctrl+B, I, U, L, E, R and the Ctrl+Shift keys, so none
-// of them may act natively here.
+// The box's editor: the ribbon owns Ctrl+B, I, U, L, E, R and Ctrl+Shift+F and P, so none
+// of them may act natively here; Ctrl+Shift with the arrows still selects words.
 class RichEdit : public QTextEdit {
 protected:
     static bool owned(const QKeyEvent* e) {
         if (!(e->modifiers() & Qt::ControlModifier)) return false;
-        if (e->modifiers() & Qt::ShiftModifier) return true;
+        if (e->modifiers() & Qt::ShiftModifier) return e->key() == Qt::Key_F || e->key() == Qt::Key_P;
         switch (e->key()) {
         case Qt::Key_B: case Qt::Key_I: case Qt::Key_U: case Qt::Key_L: case Qt::Key_E: case Qt::Key_R: return true;
         }

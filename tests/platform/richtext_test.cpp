@@ -153,7 +153,8 @@ TEST_F(RichTextBoxTest, TheRibbonsShortcutsDoNothingInTheBox) {
     box->setSelLength(6);
     for (Qt::Key k : {Qt::Key_B, Qt::Key_I, Qt::Key_U, Qt::Key_L, Qt::Key_E, Qt::Key_R})
         QTest::keyClick(box->edit(), k, Qt::ControlModifier);
-    QTest::keyClick(box->edit(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(box->edit(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(box->edit(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(box->Text(), "teksti");
     EXPECT_EQ(box->SelBold(), false);
     EXPECT_EQ(box->SelAlignment(), 0);
