@@ -17,6 +17,7 @@
 #include "platform/scripted_desktop.h"
 #include "platform/windows.h"
 #include "word/application.h"
+#include "word/editing.h"
 #include "word/preview.h"
 #include "word/render.h"
 
@@ -377,14 +378,15 @@ QString Harness::dumpWord() const {
                .arg(p.paperWidth).arg(p.paperHeight).arg(p.marginLeft).arg(p.marginRight).arg(p.marginTop).arg(p.marginBottom);
     for (const rtf::Block& b : d->content.blocks) {
         if (const auto* para = std::get_if<rtf::Paragraph>(&b)) {
-            out << QStringLiteral("word paragraph %1").arg(platform::logQuote(QString::fromStdU16String(para->text())));
+            out << QStringLiteral("word paragraph %1").arg(platform::logQuote(word::codeText(*para)));
         } else if (const auto* table = std::get_if<rtf::Table>(&b)) {
             for (std::size_t r = 0; r < table->rows.size(); ++r) {
                 const rtf::Row& row = table->rows[r];
                 QStringList cells;
                 for (const rtf::Cell& cell : row.cells) {
                     QStringList paras;
-                    for (const rtf::Paragraph& cp : cell.paragraphs) paras << QString::fromStdU16String(cp.text());
+                    // Fields as {MERGEFIELD name} and {NEXT}.
+                    for (const rtf::Paragraph& cp : cell.paragraphs) paras << word::codeText(cp);
                     cells << QStringLiteral("%1:%2").arg(cell.rightEdge).arg(platform::logQuote(paras.join(QStringLiteral("\r\n"))));
                 }
                 out << QStringLiteral("word row %1 height=%2 %3").arg(r).arg(row.height).arg(cells.join(QLatin1Char(' ')));
