@@ -90,26 +90,32 @@ int frm07::DoWork() {
     return built;
 }
 
+void frm07::CloseOutdatedDocument() {
+    if (gWizard.nDocState != 2) return;
+    CloseWordDocument();
+    gWizard.nDocState = 0;
+}
+
+bool frm07::Build() {
+    if (DoWork() != 0) return true;
+    // A build that failed is not taken for the document: the page comes back with the word
+    // processor locked, and the user can try again or cancel.
+    MoveFormOnScreen(*this);
+    BringWizardToFront();
+    platform::Desktop::get().setPointer(platform::Pointer::Default);
+    return false;
+}
+
 void frm07::cmdPreview_Click() {
     platform::Desktop& desktop = platform::Desktop::get();
     desktop.setPointer(platform::Pointer::Hourglass);
-    if (gWizard.nDocState == 2) {
-        CloseWordDocument();
-        gWizard.nDocState = 0;
-    }
+    CloseOutdatedDocument();
     if (gWizard.nDocState == 0) {
         if (gWizard.nCreateType == 0) {
             desktop.setPointer(platform::Pointer::Default);
             if (MsgBox(LoadResString(623), platform::MB_OKCANCEL) == platform::IDCANCEL) return;
         }
-        // A build that failed is not shown as the document: the page comes back with the
-        // word processor locked, and the user can try again.
-        if (DoWork() == 0) {
-            MoveFormOnScreen(*this);
-            BringWizardToFront();
-            desktop.setPointer(platform::Pointer::Default);
-            return;
-        }
+        if (!Build()) return;
     }
     gWizard.nDocState = 1;
     ShowHelpTopic(2019);
@@ -118,20 +124,10 @@ void frm07::cmdPreview_Click() {
 }
 
 void frm07::cmdDone_Click() {
-    platform::Desktop& desktop = platform::Desktop::get();
-    desktop.setPointer(platform::Pointer::Hourglass);
-    if (gWizard.nDocState == 2) {
-        CloseWordDocument();
-        gWizard.nDocState = 0;
-    }
+    platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
+    CloseOutdatedDocument();
     if (gWizard.nDocState == 0) {
-        if (DoWork() == 0) {
-            // Not over a half-built document: the user can try again or cancel.
-            MoveFormOnScreen(*this);
-            BringWizardToFront();
-            desktop.setPointer(platform::Pointer::Default);
-            return;
-        }
+        if (!Build()) return;
         gWizard.nDocState = 1;
     }
     ShowHelpTopic(2020);

@@ -19,6 +19,9 @@ public:
     int DoWork();
 
 private:
+    void CloseOutdatedDocument();
+    // DoWork; on a failed build the page comes back in front of a locked word processor.
+    bool Build();
     void cmdPreview_Click();
     void cmdDone_Click();
     void cmdBack_Click();

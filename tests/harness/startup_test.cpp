@@ -6,19 +6,10 @@
 #include "harness/harness.h"
 #include "platform/scripted_desktop.h"
 #include "tests/gtest_qt.h"
+#include "tests/harness/run_script.h"
 
 namespace {
 
-struct Outcome {
-    int rc;
-    QString log;
-};
-
-Outcome RunScript(const QString& script) {
-    harness::Harness h;
-    int rc = h.run(script);
-    return {rc, h.logText()};
-}
 
 const QString kTitle = QStringLiteral("Ohjattu Orlix-toiminto");
 

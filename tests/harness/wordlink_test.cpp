@@ -10,21 +10,12 @@
 #include "harness/harness.h"
 #include "platform/scripted_desktop.h"
 #include "tests/gtest_qt.h"
+#include "tests/harness/run_script.h"
 #include "wordlink/modWord.h"
 #include "word/application.h"
 
 namespace {
 
-struct Outcome {
-    int rc;
-    QString log;
-};
-
-Outcome RunScript(const QString& script) {
-    harness::Harness h;
-    int rc = h.run(script);
-    return {rc, h.logText()};
-}
 
 QStringList Messages(const QString& log) { return log.split('\n').filter(QRegularExpression("^message ")); }
 

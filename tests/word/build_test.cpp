@@ -13,7 +13,7 @@ namespace {
 
 // 3 × 10 labels without a return-address part: every measure a whole number of twips.
 const Product kSheet3x10{3, 10, 8.5, 11, 0.25, 0.5, 2.5, 1.0, 2.75, 1.0, 0.1, 0.1, 0.05, 0.05, false};
-// 2 × 8 two-part labels: return address 0.1" below the label's top, main part 0.75" below it.
+// 2 × 8 two-part labels: return address 0.1" below the label's top, main text 0.75" below it.
 const Product kTwoPart2x8{2, 8, 8.5, 11, 0.5, 0.5, 3.5, 1.25, 4.0, 1.25, 0.1, 0.1, 0.75, 0.1, true};
 
 rtf::Run arial(std::u16string text) { return rtf::Run{.text = std::move(text), .font = u"Arial", .halfPoints = 20}; }
