@@ -5,6 +5,7 @@
 #include "catalogue/frm03.h"
 #include "design/frm06.h"
 #include "design/frm07.h"
+#include "design/frm12.h"
 #include "frame/frm01.h"
 #include "frame/globals.h"
 #include "platform/windows.h"
@@ -17,6 +18,7 @@ void StartWizard() {
     vb::Forms::registerForm(QStringLiteral("frm02"), [] { return std::make_unique<frm02>(); });
     vb::Forms::registerForm(QStringLiteral("frm03"), [] { return std::make_unique<frm03>(); });
     vb::Forms::registerForm(QStringLiteral("frm06"), [] { return std::make_unique<frm06>(); });
+    vb::Forms::registerForm(QStringLiteral("frm12"), [] { return std::make_unique<frm12>(); });
     vb::Forms::registerForm(QStringLiteral("frm07"), [] { return std::make_unique<frm07>(); });
 
     platform::Desktop& desktop = platform::Desktop::get();
