@@ -4,6 +4,7 @@
 #include "catalogue/frm02.h"
 #include "catalogue/frm03.h"
 #include "design/frm06.h"
+#include "design/frm10.h"
 #include "design/frm07.h"
 #include "design/frm12.h"
 #include "frame/frm01.h"
@@ -18,6 +19,7 @@ void StartWizard() {
     vb::Forms::registerForm(QStringLiteral("frm02"), [] { return std::make_unique<frm02>(); });
     vb::Forms::registerForm(QStringLiteral("frm03"), [] { return std::make_unique<frm03>(); });
     vb::Forms::registerForm(QStringLiteral("frm06"), [] { return std::make_unique<frm06>(); });
+    vb::Forms::registerForm(QStringLiteral("frm10"), [] { return std::make_unique<frm10>(); });
     vb::Forms::registerForm(QStringLiteral("frm12"), [] { return std::make_unique<frm12>(); });
     vb::Forms::registerForm(QStringLiteral("frm07"), [] { return std::make_unique<frm07>(); });
 
