@@ -151,7 +151,7 @@ bool parseScript(const QString& text, std::vector<Command>* commands, QString* e
             QStringLiteral("type"), QStringLiteral("key"), QStringLiteral("close"),
             QStringLiteral("answer"), QStringLiteral("foreground"), QStringLiteral("help"),
             QStringLiteral("wait"), QStringLiteral("expect"), QStringLiteral("word"), QStringLiteral("dump"),
-            QStringLiteral("open-data"), QStringLiteral("shot"), QStringLiteral("preview"), QStringLiteral("caret"),
+            QStringLiteral("open-data"), QStringLiteral("shot"), QStringLiteral("preview"), QStringLiteral("caret"), QStringLiteral("click-at"),
         };
         if (!verbs.contains(c.verb)) {
             *error = QStringLiteral("line %1: unknown command %2").arg(c.line).arg(c.verb);
@@ -451,6 +451,10 @@ void Harness::execute(const Command& c) {
         StartWizard();
     } else if (c.verb == QLatin1String("word")) {
         if (!wordCommand(c)) fail(c, QStringLiteral("unknown word command %1").arg(a.value(0)));
+    } else if (c.verb == QLatin1String("click-at")) {
+        if (!need(3)) return;
+        if (vb::Control* ctl = control(c, a[0]); ctl && !ctl->userClickAt(a[1].toDouble(), a[2].toDouble()))
+            fail(c, QStringLiteral("%1 takes no click there").arg(a[0]));
     } else if (c.verb == QLatin1String("caret")) {
         if (!need(2)) return;
         if (vb::Control* ctl = control(c, a[0]); ctl && !ctl->userCaret(a[1].toInt(), a.value(2).toInt()))

@@ -94,6 +94,8 @@ public:
     virtual bool userSelectText(const QString& /*text*/) { return false; }
     // Puts the selection there with the mouse.
     virtual bool userCaret(int /*start*/, int /*length*/) { return false; }
+    // A click inside the control at twips from its inner top-left corner.
+    virtual bool userClickAt(double /*x*/, double /*y*/) { return false; }
 
 protected:
     // Bound Qt signals report the user's actions through here.

@@ -50,6 +50,15 @@ void PictureBox::setBackColor(const QColor& c) {
     if (widget_) widget_->update();
 }
 
+bool PictureBox::userClickAt(double x, double y) {
+    if (!enabled_ || !visible_) return false;
+    if (MouseDown) {
+        auto handler = MouseDown;
+        platform::RaiseEvent([&] { handler(x, y); });
+    }
+    return true;
+}
+
 void PictureBox::Cls() {
     outlines_.clear();
     fills_.clear();

@@ -28,6 +28,7 @@ public:
     const std::vector<Outline>& fills() const { return fills_; }
 
     std::function<void(double x, double y)> MouseDown;
+    bool userClickAt(double x, double y) override;
 
     // "Outlines" (their count), "Outline" with an index ("x1,y1,x2,y2"); "Fills" and "Fill"
     // likewise for the filled boxes.

@@ -166,6 +166,23 @@ TEST(Frm10DifferentLabels, ListsHoldExactlyTheLabelCountAndFollowAProductChange)
     EXPECT_TRUE(gWizard.sLabelList.split(QChar(0))[29].contains("Kolmekymmenen"));
 }
 
+TEST(Frm10DifferentLabels, AnotherProductGivesListsOfItsOwnSize) {
+    auto h = OnDifferentLabelsPage(kThirtyLabels);
+    // 30 labels, then a product of 10 (2 x 5), then 30 again: the lists follow each product.
+    for (auto [row, count] : {std::pair{7, 10}, std::pair{0, 30}}) {
+        ASSERT_EQ(h->run(QStringLiteral("click frm10.cmdBack\nclick frm03.cmdBack\nselect frm02.List1 %1\n"
+                                        "click frm02.cmdNext\nclick frm03.opt(2)\nclick frm03.cmdNext\n"
+                                        "expect page \"frm10\"\nclick frm10.cmdNext\nexpect page \"frm07\"\n"
+                                        "click frm07.cmdBack\n")
+                             .arg(row)),
+                  0)
+            << h->logText().toStdString();
+        EXPECT_EQ(Items(gWizard.sLabelList), count) << row;
+    }
+    // A click inside the third label of the first row of the sheet picture shows that label.
+    ASSERT_EQ(h->run("click-at frm10.picView 1500 200\nexpect frm10.txtCntLbl.Text \"3\"\n"), 0) << h->logText().toStdString();
+}
+
 TEST(Frm10DifferentLabels, RoadToTheWordProcessorPutsEachTextInItsCell) {
     auto h = OnDifferentLabelsPage(kThirtyLabels);
     ASSERT_EQ(h->run("type frm10.rtf(1) \"Eka\"\nclick frm10.cmdNextLbl\ntype frm10.rtf(1) \"Toka\"\n"
