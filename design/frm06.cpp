@@ -36,19 +36,7 @@ frm06::frm06()
     hint.setWordWrap(true);
     hint.setTransparent(true);
     fraRibbon.Move(3120, 480, 5295, 540);
-    Toolbar1.setContainer(&fraRibbon);
-    Toolbar1.Move(25, 120, 5240, 390);
-    // The layout's buttons: room for the two combos, then the places of the format buttons.
-    Toolbar1.Add(0, {}, vb::tbrPlaceholder).setWidth(1875);
-    Toolbar1.Add(0, {}, vb::tbrSeparator);
-    Toolbar1.Add(0, {}, vb::tbrPlaceholder).setWidth(735);
-    Toolbar1.Add(0, {}, vb::tbrSeparator);
-    for (int i = 5; i <= 11; ++i) Toolbar1.Add(0, QStringLiteral("layout%1").arg(i));
-    cboFont.setContainer(&fraRibbon);
-    cboFont.Move(120, 170, 1815, 315);
-    cboFont.setSorted(true);
-    cboFontSize.setContainer(&fraRibbon);
-    cboFontSize.Move(2040, 170, 735, 315);
+    LayOutRibbon(fraRibbon, cboFont, cboFontSize, Toolbar1);
     shp.Move(3120, 1080, 5295, 3735);
     shp.setBackStyle(1);
     shp.setBackColor(Qt::white);

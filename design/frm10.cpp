@@ -74,18 +74,7 @@ frm10::frm10()
     hint.Move(240, 420, 7000, 255);
     hint.setTransparent(true);
     fraRibbon.Move(240, 720, 5295, 540);
-    Toolbar1.setContainer(&fraRibbon);
-    Toolbar1.Move(25, 120, 5240, 390);
-    // Room for the two combos, then the places of the format buttons.
-    Toolbar1.Add(0, {}, vb::tbrPlaceholder).setWidth(1875);
-    Toolbar1.Add(0, {}, vb::tbrSeparator);
-    Toolbar1.Add(0, {}, vb::tbrPlaceholder).setWidth(735);
-    Toolbar1.Add(0, {}, vb::tbrSeparator);
-    for (int i = 5; i <= 11; ++i) Toolbar1.Add(0, QStringLiteral("layout%1").arg(i));
-    cboFont.setContainer(&fraRibbon);
-    cboFont.Move(120, 170, 1815, 315);
-    cboFontSize.setContainer(&fraRibbon);
-    cboFontSize.Move(2040, 170, 735, 315);
+    LayOutRibbon(fraRibbon, cboFont, cboFontSize, Toolbar1);
     shp.Move(240, 1320, 5295, 3735);
     shp.setBackStyle(1);
     shp.setBackColor(Qt::white);

@@ -36,12 +36,7 @@ frm12::frm12()
     lblSubText.Move(240, 420, 2685, 255);
     lblSubText.setTransparent(true);
     fraRibbon.Move(3000, 480, 5295, 540);
-    Toolbar1.setContainer(&fraRibbon);
-    Toolbar1.Move(25, 120, 5240, 390);
-    cboFont.setContainer(&fraRibbon);
-    cboFont.Move(120, 170, 1815, 315);
-    cboFontSize.setContainer(&fraRibbon);
-    cboFontSize.Move(2040, 170, 735, 315);
+    LayOutRibbon(fraRibbon, cboFont, cboFontSize, Toolbar1);
     vb::Shape& outline = shp.add(0);
     outline.Move(3000, 1320, 975, 495);
     outline.setFillStyle(0);

@@ -138,6 +138,21 @@ void SetupFormatToolbar(vb::ImageList& images, vb::Toolbar& toolbar) {
     }
 }
 
+void LayOutRibbon(vb::Frame& frame, vb::ComboBox& cboFont, vb::ComboBox& cboFontSize, vb::Toolbar& toolbar) {
+    toolbar.setContainer(&frame);
+    toolbar.Move(25, 120, 5240, 390);
+    toolbar.Add(0, {}, vb::tbrPlaceholder).setWidth(1875);
+    toolbar.Add(0, {}, vb::tbrSeparator);
+    toolbar.Add(0, {}, vb::tbrPlaceholder).setWidth(735);
+    toolbar.Add(0, {}, vb::tbrSeparator);
+    for (int i = 5; i <= 11; ++i) toolbar.Add(0, QStringLiteral("layout%1").arg(i));
+    cboFont.setContainer(&frame);
+    cboFont.Move(120, 170, 1815, 315);
+    cboFont.setSorted(true);
+    cboFontSize.setContainer(&frame);
+    cboFontSize.Move(2040, 170, 735, 315);
+}
+
 void AddFontNames(vb::ComboBox& cboFont) {
     for (int i = 0; i < gnFontCount && i < gaFontNames.size(); ++i) cboFont.AddItem(gaFontNames[i]);
 }

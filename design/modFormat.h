@@ -107,6 +107,10 @@ void SuppressTab(vb::RichTextBox& box, int& keyAscii);
 // backslash is written \\) and every other character stay. At scale 1 nothing changes.
 void UnscaleRtfFontSizes(QString& text, double scale = DisplayScale());
 
+// The ribbon as the label pages lay it out inside its frame: the toolbar with room for the two
+// combos and the places of the format buttons, and the combos (the font list sorted) over it.
+void LayOutRibbon(vb::Frame& frame, vb::ComboBox& cboFont, vb::ComboBox& cboFontSize, vb::Toolbar& toolbar);
+
 // --- the wiring of a label page
 
 // A label page's ribbon and boxes bound to the procedures above and to the field-token
