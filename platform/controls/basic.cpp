@@ -81,8 +81,40 @@ CommandButton::CommandButton(Form& form, QString name, int index)
     QObject::connect(button(), &QPushButton::clicked, button(), [this] { raiseClick(); });
 }
 QPushButton* CommandButton::button() const { return static_cast<QPushButton*>(widget()); }
-QString CommandButton::Caption() const { return button()->text(); }
-void CommandButton::setCaption(const QString& caption) { button()->setText(caption); }
+QString CommandButton::Caption() const { return caption_; }
+void CommandButton::setCaption(const QString& caption) {
+    caption_ = caption;
+    showCaption();
+}
+void CommandButton::Move(int left, int top, int width, int height) {
+    Control::Move(left, top, width, height);
+    showCaption();
+}
+void CommandButton::showCaption() {
+    const QFontMetrics fm(button()->font());
+    const int room = TwipsToPixels(width_) - 8;
+    QString plain = caption_;
+    plain.remove(QLatin1Char('&'));
+    if (room <= 0 || fm.horizontalAdvance(plain) <= room || !caption_.contains(QLatin1Char(' '))) {
+        button()->setText(caption_);
+        return;
+    }
+    QStringList lines;
+    QString line;
+    for (const QString& word : caption_.split(QLatin1Char(' '))) {
+        const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        QString shown = candidate;
+        shown.remove(QLatin1Char('&'));
+        if (!line.isEmpty() && fm.horizontalAdvance(shown) > room) {
+            lines << line;
+            line = word;
+        } else {
+            line = candidate;
+        }
+    }
+    lines << line;
+    button()->setText(lines.join(QLatin1Char('\n')));
+}
 std::optional<QString> CommandButton::property(const QString& name, int arg) const {
     if (name == QLatin1String("Caption")) return Caption();
     if (name == QLatin1String("Default")) return BoolText(form().defaultButton() == this);

@@ -32,9 +32,13 @@ public:
 
     std::optional<QString> property(const QString& name, int arg) const override;
     bool userClick() override;
+    void Move(int left, int top, int width, int height) override;
 
 private:
     QPushButton* button() const;
+    // A caption wider than the button wraps at its blanks, as the old buttons did.
+    void showCaption();
+    QString caption_;
 };
 
 class Label : public Control {
