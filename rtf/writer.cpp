@@ -149,7 +149,9 @@ private:
 
     // Every run states its whole format: the label code rescales each \fs it finds.
     void appendFormat(const Run& r) {
-        out_ += "\\f" + std::to_string(fonts_.at(r.font)) + "\\fs" + std::to_string(r.halfPoints);
+        // A format that no written run carried (an empty paragraph's) takes the first font.
+        const auto font = fonts_.find(r.font);
+        out_ += "\\f" + std::to_string(font == fonts_.end() ? 0 : font->second) + "\\fs" + std::to_string(r.halfPoints);
         out_ += r.bold ? "\\b" : "\\b0";
         out_ += r.italic ? "\\i" : "\\i0";
         out_ += r.underline ? "\\ul" : "\\ulnone";

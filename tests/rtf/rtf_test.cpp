@@ -706,3 +706,19 @@ TEST(RtfReadHostile, NumbersStayInRange) {
 
 }  // namespace
 }  // namespace rtf
+
+// An empty paragraph before any run with text (only fields so far) still gets a font that the
+// font table holds.
+TEST(RtfWrite, EmptyParagraphAfterFieldsOnly) {
+    rtf::Document d;
+    rtf::Paragraph fields;
+    rtf::Run next;
+    next.field = rtf::FieldKind::NextRecord;
+    next.font = u"Arial";
+    fields.runs.push_back(next);
+    d.blocks.emplace_back(fields);
+    d.blocks.emplace_back(rtf::Paragraph{});
+    const std::string text = rtf::write(d);
+    EXPECT_NE(text.find("\\f0"), std::string::npos);
+    EXPECT_EQ(rtf::read(text).blocks.size(), 2u);
+}
