@@ -34,8 +34,7 @@ frm02::frm02()
     setKeyPreview(true);
     vb::Label& question = lbl.add(0);
     question.Move(240, 60, 6975, 345);
-    question.setFont(vb::MakeFont(QStringLiteral("MS Sans Serif"), 9.75, true));
-    question.setTransparent(true);
+    StyleHeading(question);
     Text1.Move(1080, 840, 975, 285);
     Text1.widget()->setStyleSheet(QStringLiteral("background: rgb(192,192,192)"));
     lbl.add(1).Move(1080, 1200, 2055, 255);

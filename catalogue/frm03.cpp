@@ -46,8 +46,7 @@ QString PageForCreationType(int createType) {
 
 frm03::frm03() : WizardPage(QStringLiteral("frm03"), 1030), lbl(*this, QStringLiteral("lbl")), opt(*this, QStringLiteral("opt")) {
     lbl.Move(240, 60, 6975, 375);
-    lbl.setFont(vb::MakeFont(QStringLiteral("MS Sans Serif"), 9.75, true));
-    lbl.setTransparent(true);
+    StyleHeading(lbl);
     const int tops[] = {2520, 2040, 3000, 3480};  // the new-list option stands above the existing-file one
     for (int i = 0; i < 4; ++i) {
         vb::OptionButton& o = opt.add(i);

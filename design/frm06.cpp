@@ -29,8 +29,7 @@ frm06::frm06()
       ribbon_(cboFont, cboFontSize, Toolbar1, rtf, mCurIndex) {
     vb::Label& heading = lbl.add(0);
     heading.Move(240, 60, 7695, 315);
-    heading.setFont(vb::MakeFont(QStringLiteral("MS Sans Serif"), 9.75, true));
-    heading.setTransparent(true);
+    StyleHeading(heading);
     vb::Label& hint = lbl.add(1);
     hint.Move(240, 420, 2655, 795);
     hint.setWordWrap(true);

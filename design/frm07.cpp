@@ -17,9 +17,8 @@ frm07::frm07()
       cmdDone(cmdNext) {
     vb::Label& heading = lbl.add(0);
     heading.Move(240, 60, 5655, 540);
-    heading.setFont(vb::MakeFont(QStringLiteral("MS Sans Serif"), 9.75, true));
+    StyleHeading(heading);
     heading.setWordWrap(true);
-    heading.setTransparent(true);
     vb::Label& hint = lbl.add(1);
     hint.Move(4080, 2280, 4215, 735);
     hint.setWordWrap(true);

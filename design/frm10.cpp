@@ -68,8 +68,7 @@ frm10::frm10()
       ribbon_(cboFont, cboFontSize, Toolbar1, rtf, mCurIndex) {
     vb::Label& heading = lbl.add(0);
     heading.Move(240, 60, 7035, 270);
-    heading.setFont(vb::MakeFont(QStringLiteral("MS Sans Serif"), 9.75, true));
-    heading.setTransparent(true);
+    StyleHeading(heading);
     vb::Label& hint = lbl.add(1);
     hint.Move(240, 420, 7000, 255);
     hint.setTransparent(true);

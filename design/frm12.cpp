@@ -31,8 +31,7 @@ frm12::frm12()
       rtf(*this, QStringLiteral("rtf")),
       ribbon_(cboFont, cboFontSize, Toolbar1, rtf, mCurIndex, true) {
     lblText.Move(240, 60, 7575, 375);
-    lblText.setFont(vb::MakeFont(QStringLiteral("MS Sans Serif"), 9.75, true));
-    lblText.setTransparent(true);
+    StyleHeading(lblText);
     lblSubText.Move(240, 420, 2685, 255);
     lblSubText.setTransparent(true);
     fraRibbon.Move(3000, 480, 5295, 540);

@@ -66,6 +66,11 @@ void WizardPage::cmdCancel_Click() {
     if (ConfirmCancel() != platform::IDNO) ExitWizard();
 }
 
+void StyleHeading(vb::Label& heading) {
+    heading.setFont(vb::MakeFont(QStringLiteral("MS Sans Serif"), 9.75, true));
+    heading.setTransparent(true);
+}
+
 vb::Form* CurrentPage() {
     for (vb::Form* f : vb::Forms::loaded())
         if (f->hWnd() == gWizard.hPageWnd) return f;

@@ -41,5 +41,8 @@ private:
     int helpContext_;
 };
 
+// The look of a page's question or heading: bold 9.75-point sans serif over the page's grey.
+void StyleHeading(vb::Label& heading);
+
 // The window of the wizard page now on screen, by the handle its activation recorded.
 vb::Form* CurrentPage();
