@@ -1,0 +1,60 @@
+#pragma once
+// WordBasic dispatch ids: the commands and their named arguments, where Word's type library
+// stood. Both the caller (the Word link) and the word processor's dispatch use these names;
+// the log keeps printing the numbers.
+
+namespace wb {
+
+enum Command : int {
+    FileNew = 79,                   // template, or none: new active document on it
+    FileOpen = 80,                  // path
+    MailMergeOpenDataSource = 81,   // file, or named arguments (OpenDataSourceArg)
+    FileSaveAs = 84,                // path
+    FileTemplates = 87,             // named: FileTemplatesArg
+    EditPaste = 110,                // the clipboard's RTF at the insertion point
+    EditFind = 112,                 // text; EditFindFound tells whether it found
+    EditAutoText = 123,             // store or insert an AutoText entry
+    TableInsertTable = 129,         // convert from, columns, rows, initial column width
+    TableSelectTable = 140,         // accepted, nothing to do here
+    TableRowHeight = 142,           // rule and height of the current row, moving on
+    TableColumnWidth = 143,         // width of the current column, moving on
+    InsertMergeField = 167,         // the name given, or the selected text
+    FilePageSetup = 178,            // named: PageSetupArg
+    ToolsMacro = 215,               // macro, True; or named MacroArg
+    ToolsOptionsEdit = 224,         // named: OptionsEditArg
+    EditSelectAll = 237,
+    FileNewDefault = 301,           // new blank active document
+    MailMergeFirstRecord = 480,
+    MailMergeLastRecord = 481,
+    ToolsCreateLabels = 489,        // named: CreateLabelsArg
+    MailMergeToDoc = 676,           // merge into a new document
+    InsertNextRecord = 4052,        // next-record merge field
+    CountMergeFields = 32798,       // -> number of data fields
+    MergeFieldName = 32800,         // n from 1 -> name of field n
+    InsertSelection = 32789,        // -> the selection's text
+    WindowName = 32805,             // 0: the active window's name, n: the n-th
+    AutoTextFromText = 32810,       // name, text, context
+    ActiveWindowName = 32827,
+    WindowActivate = 32866,         // window name
+    TableGridlines = 32887,         // accepted, nothing to do here
+    ExtendSelection = 32920,        // none: extend mode on; a character: extend through it
+    FileClose = 32928,              // 2 unsaved, 1 saved
+    FilePrintPreview = 32932,       // 1 on, 0 off, none toggles; as a function: is it on
+    SelInfo = 32950,                // n -> information on the selection
+    NextCell = 32975,               // -> 0 in the last cell
+    EditFindFound = 32983,
+    ScreenUpdating = 33041,         // none: off, 1: on
+    MergeRecordNumber = 33081,      // -> the current record's number
+    SetDocumentVar = 33100,         // name, value -> nonzero when done
+    GetDocumentVar = 33101,         // name -> text, "" when unset
+    GetMergeField = 33189,          // field name -> its value in the current record
+    CharLeft = 49152,               // count, select
+    CharRight = 49153,
+    LineUp = 49160,
+    LineDown = 49161,
+    StartOfDocument = 49168,
+    EndOfDocument = 49169,
+    EditClear = 49170,              // deletes the selection, or characters after (before) the point
+};
+
+}  // namespace wb
