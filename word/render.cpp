@@ -1,6 +1,7 @@
 #include "word/render.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
@@ -160,11 +161,28 @@ struct PageRenderer::Fragment {
     QRectF box;        // the paragraph lines' top-left and width, or the cell's rectangle
     int textFrom = 0;  // the first line's start in the paragraph's text
     int lines = 0;
+    std::size_t runsBegin = 0, runsEnd = 0;  // its glyph runs in the page's
+};
+
+// The glyphs of one font in one line, as the layout placed them: painting draws these and
+// lays nothing out again. Compact, as a long merge keeps every page's glyphs.
+struct PageRenderer::KeptRun {
+    QPointF origin;          // where the line's layout was drawn from, twips on the page
+    std::uint32_t first = 0;  // the glyphs' place in the page's arrays
+    std::uint32_t count = 0;
+    std::uint32_t font = 0;   // in fonts_
+    float y = 0;              // the baseline in the layout, when every glyph sits on it
+    bool flat = true;         // false: each glyph's own y is kept, from yFirst on
+    std::uint32_t yFirst = 0;
+    bool underline = false, overline = false, strikeOut = false;
 };
 
 struct PageRenderer::Page {
     std::vector<Fragment> fragments;
     std::size_t cellsBegin = 0, cellsEnd = 0;
+    std::vector<KeptRun> runs;
+    std::vector<quint32> glyphs;
+    std::vector<float> xs, ys;  // layout positions; ys only for runs that are not flat
 };
 
 class PageRenderer::Layout {
@@ -219,6 +237,41 @@ private:
         return h;
     }
 
+    std::uint32_t fontIndex(const QRawFont& font) {
+        if (lastFont_ < r_.fonts_.size() && r_.fonts_[lastFont_] == font) return static_cast<std::uint32_t>(lastFont_);
+        auto it = std::find(r_.fonts_.begin(), r_.fonts_.end(), font);
+        lastFont_ = static_cast<std::size_t>(it - r_.fonts_.begin());
+        if (it == r_.fonts_.end()) r_.fonts_.push_back(font);
+        return static_cast<std::uint32_t>(lastFont_);
+    }
+
+    // The line's glyphs as the layout placed them, drawn later from `origin` on the page.
+    void keep(Page& page, const QTextLine& line, const QPointF& origin) {
+        for (const QGlyphRun& g : line.glyphRuns()) {
+            const QList<quint32> indexes = g.glyphIndexes();
+            const QList<QPointF> positions = g.positions();
+            if (indexes.isEmpty() || positions.size() != indexes.size()) continue;
+            KeptRun k;
+            k.origin = origin;
+            k.first = static_cast<std::uint32_t>(page.glyphs.size());
+            k.count = static_cast<std::uint32_t>(indexes.size());
+            k.font = fontIndex(g.rawFont());
+            k.y = static_cast<float>(positions.front().y());
+            k.underline = g.underline();
+            k.overline = g.overline();
+            k.strikeOut = g.strikeOut();
+            for (const QPointF& at : positions) k.flat = k.flat && at.y() == positions.front().y();
+            k.yFirst = static_cast<std::uint32_t>(page.ys.size());
+            for (qsizetype i = 0; i < indexes.size(); ++i) {
+                page.glyphs.push_back(indexes[i]);
+                page.xs.push_back(static_cast<float>(positions[i].x()));
+            }
+            if (!k.flat)
+                for (const QPointF& at : positions) page.ys.push_back(static_cast<float>(at.y()));
+            page.runs.push_back(k);
+        }
+    }
+
     void paragraph(const rtf::Paragraph& p) {
         const ParagraphText pt = paragraphText(p);
         if (pt.text.isEmpty()) {
@@ -233,16 +286,39 @@ private:
                 if (!newPage()) return false;
                 f = nullptr;
             }
+            Page& page = r_.pages_.back();
             if (!f) {
-                r_.pages_.back().fragments.push_back(
-                    Fragment{&p, nullptr, QRectF(r_.body_.left(), y_, r_.body_.width(), 0), start, 0});
-                f = &r_.pages_.back().fragments.back();
+                page.fragments.push_back(Fragment{&p, nullptr, QRectF(r_.body_.left(), y_, r_.body_.width(), 0), start, 0,
+                                                  page.runs.size(), page.runs.size()});
+                f = &page.fragments.back();
             }
             ++f->lines;
             f->box.setHeight(f->box.height() + line.height());
+            keep(page, line, QPointF(f->box.left(), y_ - line.y()));
+            f->runsEnd = page.runs.size();
             y_ += line.height();
             return true;
         });
+    }
+
+    // A cell's lines as painting shows them: from its top, each line that starts above its
+    // bottom edge.
+    void keepCell(Page& page, Fragment& f) {
+        qreal y = f.box.top();
+        for (const rtf::Paragraph& p : f.cell->paragraphs) {
+            if (y >= f.box.bottom()) break;
+            const ParagraphText pt = paragraphText(p);
+            if (pt.text.isEmpty()) {
+                y += emptyHeight(formatRun(p));
+                continue;
+            }
+            forEachLine(pt, p, 0, f.box.width(), [&](const QTextLine& line, int) {
+                keep(page, line, QPointF(f.box.left(), y - line.y()));
+                y += line.height();
+                return y < f.box.bottom();
+            });
+        }
+        f.runsEnd = page.runs.size();
     }
 
     // The height a cell's content needs at its width, counted no further than `enough`.
@@ -299,8 +375,11 @@ private:
                 const bool hasText = std::any_of(paras.begin(), paras.end(), [](const rtf::Paragraph& p) {
                     return std::any_of(p.runs.begin(), p.runs.end(), [](const rtf::Run& run) { return !run.text.empty(); });
                 });
-                if (hasText && !visible.isEmpty())
-                    r_.pages_.back().fragments.push_back(Fragment{nullptr, &row.cells[ci], rect, 0, 0});
+                if (hasText && !visible.isEmpty()) {
+                    Page& page = r_.pages_.back();
+                    page.fragments.push_back(Fragment{nullptr, &row.cells[ci], rect, 0, 0, page.runs.size(), page.runs.size()});
+                    keepCell(page, page.fragments.back());
+                }
             }
             y_ += height;
         }
@@ -309,6 +388,7 @@ private:
     PageRenderer& r_;
     qreal y_ = 0;
     bool full_ = false;
+    std::size_t lastFont_ = 0;
     QHash<QString, qreal> emptyHeights_;
 };
 
@@ -350,37 +430,18 @@ void PageRenderer::paintPage(QPainter& painter, int index, const QRectF& target,
     painter.setPen(Qt::black);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
-    // Only what the painter's clip can show is laid out again.
+    // Only what the painter's clip can show is drawn.
     const QRectF shown = painter.clipBoundingRect().isEmpty() ? pageRect(paper_) : painter.clipBoundingRect();
     const Page& page = pages_[static_cast<std::size_t>(index)];
     for (const Fragment& f : page.fragments) {
         if (!f.box.adjusted(0, 0, 0, 1).intersects(shown)) continue;
         if (f.paragraph) {
-            int left = f.lines;
-            qreal y = f.box.top();
-            forEachLine(paragraphText(*f.paragraph), *f.paragraph, f.textFrom, f.box.width(), [&](const QTextLine& line, int) {
-                line.draw(&painter, QPointF(f.box.left(), y - line.y()));
-                y += line.height();
-                return --left > 0;
-            });
+            paintRuns(painter, page, f);
             continue;
         }
         painter.save();
         painter.setClipRect(f.box, Qt::IntersectClip);
-        qreal y = f.box.top();
-        for (const rtf::Paragraph& p : f.cell->paragraphs) {
-            if (y >= f.box.bottom()) break;
-            const ParagraphText pt = paragraphText(p);
-            if (pt.text.isEmpty()) {
-                y += emptyLineHeight(formatRun(p));
-                continue;
-            }
-            forEachLine(pt, p, 0, f.box.width(), [&](const QTextLine& line, int) {
-                line.draw(&painter, QPointF(f.box.left(), y - line.y()));
-                y += line.height();
-                return y < f.box.bottom();
-            });
-        }
+        paintRuns(painter, page, f);
         painter.restore();
     }
 
@@ -393,6 +454,28 @@ void PageRenderer::paintPage(QPainter& painter, int index, const QRectF& target,
             if (cells_[i].rect.width() > 0) painter.drawRect(cells_[i].rect);
     }
     painter.restore();
+}
+
+void PageRenderer::paintRuns(QPainter& painter, const Page& page, const Fragment& f) const {
+    QGlyphRun run;
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    for (std::size_t i = f.runsBegin; i < f.runsEnd; ++i) {
+        const KeptRun& k = page.runs[i];
+        indexes.resize(k.count);
+        positions.resize(k.count);
+        for (std::uint32_t g = 0; g < k.count; ++g) {
+            indexes[g] = page.glyphs[k.first + g];
+            positions[g] = QPointF(page.xs[k.first + g], k.flat ? k.y : page.ys[k.yFirst + g]);
+        }
+        run.setRawFont(fonts_[k.font]);
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        run.setUnderline(k.underline);
+        run.setOverline(k.overline);
+        run.setStrikeOut(k.strikeOut);
+        painter.drawGlyphRun(k.origin, run);
+    }
 }
 
 bool PageRenderer::print(QPrinter& printer) const {
