@@ -32,15 +32,12 @@ PageView::PageView(Fit fit, QWidget* parent) : QAbstractScrollArea(parent), fit_
 
 PageView::~PageView() = default;
 
-void PageView::setDocument(const rtf::Document* doc) {
-    // The document is copied so that the view never reads one that is being changed or is gone.
-    if (!doc) {
-        if (!shown_) return;
-        shown_.reset();
-    } else {
-        if (shown_ && *shown_ == *doc) return;
-        shown_ = *doc;
+void PageView::setDocument(std::shared_ptr<const Document> doc) {
+    if (doc == shown_) {
+        if (doc && !frozen_ && doc->revision() != laidOut_) viewport()->update();
+        return;
     }
+    shown_ = std::move(doc);
     // Laid out when next painted: a document that changes many times between two paints is
     // laid out once.
     dirty_ = true;
@@ -52,10 +49,28 @@ void PageView::setPaintOptions(const PaintOptions& options) {
     viewport()->update();
 }
 
+void PageView::setFrozen(bool frozen) {
+    if (frozen == frozen_) return;
+    // The picture is taken while the pages still match the document.
+    picture_ = frozen ? viewport()->grab() : QPixmap();
+    frozen_ = frozen;
+    viewport()->update();
+}
+
 void PageView::layOut() {
+    if (frozen_) return;
+    if (shown_ && shown_->revision() != laidOut_) dirty_ = true;
     if (!dirty_) return;
     dirty_ = false;
-    pages_ = shown_ ? std::make_unique<PageRenderer>(*shown_) : nullptr;
+    if (!shown_) {
+        pages_.reset();
+        ++layouts_;
+        return;
+    }
+    ++layouts_;
+    laidOut_ = shown_->revision();
+    // The renderer reads the content in place and keeps the document alive while it does.
+    pages_ = std::make_unique<PageRenderer>(std::shared_ptr<const rtf::Document>(shown_, &shown_->content()));
 }
 
 const PageRenderer* PageView::pages() {
@@ -94,6 +109,7 @@ QRectF PageView::pageRect(int index) {
 
 void PageView::updateScrollRange() {
     const int n = pageCount();
+    ranged_ = layouts_;
     const double total = n * pageStep() + kGap;
     QScrollBar* bar = verticalScrollBar();
     bar->setRange(0, static_cast<int>(std::clamp(total - viewport()->height(), 0.0, 2e9)));
@@ -120,11 +136,16 @@ void PageView::showPage(int index) {
 }
 
 void PageView::paintEvent(QPaintEvent* e) {
-    const bool wasDirty = dirty_;
-    layOut();
-    if (wasDirty) updateScrollRange();
+    if (!frozen_) {
+        layOut();
+        if (ranged_ != layouts_) updateScrollRange();
+    }
     QPainter p(viewport());
     p.fillRect(e->rect(), QColor(128, 128, 128));
+    if (frozen_) {
+        p.drawPixmap(0, 0, picture_);
+        return;
+    }
     const PageRenderer* r = pages_.get();
     if (!r) return;
     p.setRenderHint(QPainter::Antialiasing);
@@ -155,8 +176,8 @@ void PageView::scrollContentsBy(int, int) {
     emit pageChanged(currentPage(), pageCount());
 }
 
-PrintPreview::PrintPreview(const Document& doc, QWidget* parentWindow, platform::HWND owner)
-    : QWidget(parentWindow, Qt::Window), name_(doc.name) {
+PrintPreview::PrintPreview(std::shared_ptr<const Document> doc, QWidget* parentWindow, platform::HWND owner)
+    : QWidget(parentWindow, Qt::Window), name_(doc->name) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* close = new QPushButton(QStringLiteral("Sulje"), this);
     auto* print = new QPushButton(QStringLiteral("Tulosta..."), this);
@@ -181,16 +202,16 @@ PrintPreview::PrintPreview(const Document& doc, QWidget* parentWindow, platform:
     connect(close, &QPushButton::clicked, this, [this] { requestEnd(); });
     connect(print, &QPushButton::clicked, this, [this] {
         if (Application* app = Application::running())
-            if (Document* d = app->previewed()) printWithDialog(this, *d);
+            if (Document* d = app->previewed()) printWithDialog(this, app->shared(d));
     });
     connect(previous, &QPushButton::clicked, this, [this] { view_->showPage(view_->currentPage() - 1); });
     connect(next, &QPushButton::clicked, this, [this] { view_->showPage(view_->currentPage() + 1); });
     connect(view_, &PageView::pageChanged, this, &PrintPreview::updatePageLabel);
 
-    view_->setDocument(&doc.content);
+    const QString title = doc->name + QStringLiteral(" (Esikatselu)");
+    view_->setDocument(std::move(doc));
     resize(parentWindow ? parentWindow->size().expandedTo(QSize(640, 600)) : QSize(760, 860));
 
-    const QString title = doc.name + QStringLiteral(" (Esikatselu)");
     setWindowTitle(title);
     platform::WindowManager& wm = platform::Desktop::get().windows();
     handle_ = wm.create(windowClass(), title, this, 0, false, owner);
@@ -204,7 +225,9 @@ PrintPreview::~PrintPreview() {
     if (handle_ && platform::Desktop::exists()) platform::Desktop::get().windows().destroy(handle_);
 }
 
-void PrintPreview::showDocument(const Document& doc) { view_->setDocument(&doc.content); }
+void PrintPreview::showDocument(std::shared_ptr<const Document> doc) { view_->setDocument(std::move(doc)); }
+
+void PrintPreview::setFrozen(bool frozen) { view_->setFrozen(frozen); }
 
 void PrintPreview::dismiss() {
     const platform::HWND h = std::exchange(handle_, 0);

@@ -2,7 +2,9 @@
 // The page view (pages one under the other, as the renderer paints them) and the print
 // preview window that shows the active document's pages until the user closes it.
 #include <QAbstractScrollArea>
+#include <QPixmap>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -15,7 +17,7 @@ class QLabel;
 namespace word {
 
 class Application;
-struct Document;
+class Document;
 
 class PageView : public QAbstractScrollArea {
     Q_OBJECT
@@ -24,11 +26,16 @@ public:
     explicit PageView(Fit fit, QWidget* parent = nullptr);
     ~PageView() override;
 
-    // Shows a copy of the document (null: nothing); laid out when it is next painted.
-    void setDocument(const rtf::Document* doc);
+    // Shows the document (null: nothing), read in place and never copied; its pages are laid
+    // out again when the view next paints after a change (a change of revision).
+    void setDocument(std::shared_ptr<const Document> doc);
     void setPaintOptions(const PaintOptions& options);
+    // While frozen the view keeps the picture and the pages it had and does not look at the
+    // document, which may change meanwhile (the word processor's screen updating is off).
+    void setFrozen(bool frozen);
 
-    // The renderer of what is shown, laid out now if need be; null when nothing is shown.
+    // The renderer of what is shown, laid out now if need be (not while frozen: then only its
+    // page count and sizes stand); null when nothing is shown.
     const PageRenderer* pages();
     int pageCount();
     // The page at the top of the view, from 0; scrolling to one.
@@ -53,20 +60,26 @@ private:
 
     Fit fit_;
     PaintOptions options_;
-    std::optional<rtf::Document> shown_;
+    std::shared_ptr<const Document> shown_;
     std::unique_ptr<PageRenderer> pages_;
+    std::uint64_t laidOut_ = 0;  // the revision of shown_ that pages_ was laid out from
     bool dirty_ = false;
+    int layouts_ = 0;  // layouts made, and the one the scroll range was set for
+    int ranged_ = 0;
+    bool frozen_ = false;
+    QPixmap picture_;  // what the view showed when it froze
 };
 
 class PrintPreview : public QWidget {
     Q_OBJECT
 public:
     // Opens the window on the document's pages and registers it, in front, above `owner`.
-    PrintPreview(const Document& doc, QWidget* parentWindow, platform::HWND owner);
+    PrintPreview(std::shared_ptr<const Document> doc, QWidget* parentWindow, platform::HWND owner);
     ~PrintPreview() override;
 
     platform::HWND handle() const { return handle_; }
-    void showDocument(const Document& doc);
+    void showDocument(std::shared_ptr<const Document> doc);
+    void setFrozen(bool frozen);
     // Unregisters the window and lets it go.
     void dismiss();
 

@@ -153,8 +153,8 @@ private:
             auto content = readDocumentFile(tmpl);
             if (!content) throw CommandError(kFileNotFound);
             Document& d = app.newDocument();
-            d.content = *content;
             attach(d, tmpl, *content);
+            d.setContent(std::move(*content));
             app.refresh();
             return {};
         }
@@ -163,7 +163,7 @@ private:
             auto content = readDocumentFile(path);
             if (!content) throw CommandError(kFileNotFound);
             Document& d = app.newDocument();
-            d.content = *content;
+            d.setContent(std::move(*content));
             d.path = QFileInfo(path).absoluteFilePath();
             d.name = QFileInfo(path).fileName();
             app.refresh();
@@ -182,13 +182,7 @@ private:
             return {};
         }
         case 84: {  // save as
-            Document& d = activeDoc(app);
-            const QString path = arg(args, 0).toString();
-            if (path.isEmpty() || !writeDocumentFile(d.content, path)) throw CommandError(kCannotSave);
-            d.path = QFileInfo(path).absoluteFilePath();
-            d.name = QFileInfo(path).fileName();
-            platform::Desktop::get().log(QStringLiteral("document saved %1").arg(platform::logQuote(path)));
-            app.refresh();
+            if (!saveDocumentAs(activeDoc(app), arg(args, 0).toString())) throw CommandError(kCannotSave);
             return {};
         }
         case 87: {  // attach a template
@@ -219,8 +213,7 @@ private:
         }
         case 32928: {  // close the active document: 2 unsaved, 1 saved
             Document& d = activeDoc(app);
-            if (arg(args, 0).toInt() == 1 && !d.path.isEmpty() && !writeDocumentFile(d.content, d.path))
-                throw CommandError(kCannotSave);
+            if (arg(args, 0).toInt() == 1 && !d.path.isEmpty() && !saveDocumentAs(d, d.path)) throw CommandError(kCannotSave);
             app.closeActive();
             return {};
         }
@@ -316,9 +309,11 @@ private:
         }
         }
 
-        Document& d = activeDoc(app);
-        Editor ed(d.content, d.selection);
-        const QVariant result = edit(app, ed, id, args);
+        QVariant result;
+        {
+            DocumentEditor ed(activeDoc(app));
+            result = edit(app, ed, id, args);
+        }
         app.refresh();
         return result;
     }
@@ -411,7 +406,7 @@ private:
             const int columns = number(arg(args, 1), 2), rows = number(arg(args, 2), 2);
             if (columns < 1 || columns > 63 || rows < 1 || rows > 32767) throw CommandError(kOutOfRange);
             if (ed.currentCell()) throw CommandError(kTableInTable);
-            const rtf::PageSetup& page = activeDoc(app).content.page;
+            const rtf::PageSetup& page = activeDoc(app).content().page;
             const int textWidth = page.paperWidth - page.marginLeft - page.marginRight;
             int width = textWidth > columns ? textWidth / columns : 1440;
             const QVariant initial = arg(args, 3);
@@ -488,7 +483,8 @@ private:
         if (labelHeight == 0 || labelWidth == 0 || vertical < labelHeight || horizontal < labelWidth)
             throw CommandError(kOutOfRange);
         Document& d = app.newDocument();
-        rtf::PageSetup& page = d.content.page;
+        rtf::Document& content = d.edit();
+        rtf::PageSetup& page = content.page;
         page.marginTop = top;
         page.marginLeft = side;
         page.marginRight = page.marginBottom = 0;
@@ -504,15 +500,15 @@ private:
             }
             t.rows.push_back(std::move(row));
         }
-        d.content.blocks.emplace_back(std::move(t));
-        d.content.blocks.emplace_back(rtf::Paragraph{});
+        content.blocks.emplace_back(std::move(t));
+        content.blocks.emplace_back(rtf::Paragraph{});
         d.selection = Selection{{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, false};
         app.refresh();
     }
 
     // Page set-up: 2 top, 3 bottom, 4 left, 5 right margin, 6 gutter, 7 width, 8 height.
     static void pageSetup(Document& d, const platform::DispatchArgs& args) {
-        rtf::PageSetup page = d.content.page;
+        rtf::PageSetup page = d.content().page;
         const auto top = optionalMeasure(args, 2, -kMaxMeasure, kMaxMeasure);
         const auto bottom = optionalMeasure(args, 3, -kMaxMeasure, kMaxMeasure);
         const auto left = optionalMeasure(args, 4, 0, kMaxMeasure);
@@ -530,7 +526,7 @@ private:
         if (page.marginLeft + page.marginRight >= page.paperWidth ||
             std::abs(page.marginTop) + std::abs(page.marginBottom) >= page.paperHeight)
             throw CommandError(kOutOfRange);
-        d.content.page = page;
+        d.edit().page = page;
     }
 
     // Merge: (check errors, destination 0 new document, records 0 all 1 from-to, from, to,
@@ -548,10 +544,10 @@ private:
                 throw CommandError(kOutOfRange);
         }
         options.suppressBlankLines = number(arg(args, 5), 0) == 0;
-        auto merged = mergeDocument(main.content, src, options);
+        auto merged = mergeDocument(main.content(), src, options);
         if (!merged) throw CommandError(kNoRecords);
         Document& out = app.newDocument();
-        out.content = std::move(*merged);
+        out.setContent(std::move(*merged));
         out.selection = Selection{};
         app.refresh();
     }

@@ -345,7 +345,7 @@ protected:
         platform::Desktop::install(std::move(d));
         desktop->setLogSink([this](const QString& l) { log << l; });
         app = &word::Application::start(0);
-        app->active()->content.blocks.emplace_back(Para(u"Hello"));
+        app->active()->edit().blocks.emplace_back(Para(u"Hello"));
         app->refresh();
     }
     void TearDown() override {
@@ -451,7 +451,7 @@ TEST_F(MainWindowRender, PageViewFollowsTheDocumentOnlyWhileTheScreenUpdates) {
     for (int i = 0; i < 30; ++i) t.rows.push_back(Row({2000}, -1440, u"row"));
 
     app->setScreenUpdating(false);
-    app->active()->content.blocks.emplace_back(t);
+    app->active()->edit().blocks.emplace_back(t);
     app->refresh();
     EXPECT_EQ(view->pageCount(), 1);  // what it showed before
     app->setScreenUpdating(true);
