@@ -106,7 +106,11 @@ void BM_BuildWholeSheet(benchmark::State& state) {
         buildMs += static_cast<double>(t.nsecsElapsed()) / 1e6;
         const rtf::Paragraph* first = design.blocks.empty() ? nullptr : std::get_if<rtf::Paragraph>(&design.blocks.front());
         filled = first ? FilledLabels(*first) : 0;
-        if (built != 1 || filled != across * down) state.SkipWithError("the build did not fill every label");
+        if (built != 1 || filled != across * down) {
+            const std::string why = QStringLiteral("the build filled %1 of %2 labels").arg(filled).arg(across * down).toStdString();
+            state.SkipWithError(why.c_str());
+            break;
+        }
         floorMs += FloorMs(design, across, down);
         h.reset();
         Settle();

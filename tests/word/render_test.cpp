@@ -461,6 +461,42 @@ TEST_F(MainWindowRender, PageViewFollowsTheDocumentOnlyWhileTheScreenUpdates) {
     EXPECT_EQ(view->pageCount(), 0);
 }
 
+TEST_F(MainWindowRender, TheViewReadsTheDocumentInPlaceAndLaysItOutAgainOnlyAfterAChange) {
+    word::PageView* view = mainWindow()->pageView();
+    word::Document& doc = *app->active();
+    const PageRenderer* shown = view->pages();
+    ASSERT_NE(shown, nullptr);
+    // Moves and variables change nothing that is shown.
+    word::DocumentEditor(doc).endOfDocument();
+    doc.setVariable("PrintPreview", "0");
+    app->refresh();
+    EXPECT_EQ(view->pages(), shown);
+
+    {
+        word::DocumentEditor ed(doc);
+        for (int i = 0; i < 80; ++i) ed.insert({Para(u"rivi"), rtf::Paragraph{}});
+    }
+    app->refresh();
+    EXPECT_NE(view->pages(), shown);
+    EXPECT_GT(view->pageCount(), 1);
+}
+
+TEST_F(MainWindowRender, WhileTheScreenDoesNotUpdateTheViewShowsWhatItShowedWhateverBecomesOfTheDocument) {
+    word::PageView* view = mainWindow()->pageView();
+    const QImage before = view->viewport()->grab().toImage();
+    app->setScreenUpdating(false);
+    // The blocks the pages were laid out from are gone, and then the document itself.
+    rtf::Document other = Letter();
+    for (int i = 0; i < 200; ++i) other.blocks.emplace_back(Para(u"toinen"));
+    app->active()->setContent(other);
+    EXPECT_EQ(view->viewport()->grab().toImage(), before);
+    app->closeActive();
+    EXPECT_EQ(view->viewport()->grab().toImage(), before);
+    EXPECT_EQ(view->pageCount(), 1);
+    app->setScreenUpdating(true);
+    EXPECT_EQ(view->pageCount(), 0);
+}
+
 TEST_F(MainWindowRender, ClosingTheWindowEndsTheWordProcessor) {
     app->startPrintPreview();
     mainWindow()->close();
