@@ -33,15 +33,11 @@ PageView::PageView(Fit fit, QWidget* parent) : QAbstractScrollArea(parent), fit_
 PageView::~PageView() = default;
 
 void PageView::setDocument(std::shared_ptr<const Document> doc) {
-    if (doc == shown_) {
-        if (doc && !frozen_ && doc->revision() != laidOut_) viewport()->update();
-        return;
-    }
-    shown_ = std::move(doc);
     // Laid out when next painted: a document that changes many times between two paints is
     // laid out once.
-    dirty_ = true;
-    viewport()->update();
+    const bool changed = doc != laidOutFrom_ || (doc && doc->revision() != laidOut_);
+    shown_ = std::move(doc);
+    if (changed && !frozen_) viewport()->update();
 }
 
 void PageView::setPaintOptions(const PaintOptions& options) {
@@ -51,23 +47,19 @@ void PageView::setPaintOptions(const PaintOptions& options) {
 
 void PageView::setFrozen(bool frozen) {
     if (frozen == frozen_) return;
-    // The picture is taken while the pages still match the document.
-    picture_ = frozen ? viewport()->grab() : QPixmap();
     frozen_ = frozen;
     viewport()->update();
 }
 
 void PageView::layOut() {
     if (frozen_) return;
-    if (shown_ && shown_->revision() != laidOut_) dirty_ = true;
-    if (!dirty_) return;
-    dirty_ = false;
+    if (shown_ == laidOutFrom_ && (!shown_ || shown_->revision() == laidOut_)) return;
+    ++layouts_;
+    laidOutFrom_ = shown_;
     if (!shown_) {
         pages_.reset();
-        ++layouts_;
         return;
     }
-    ++layouts_;
     laidOut_ = shown_->revision();
     // The renderer reads the content in place and keeps the document alive while it does.
     pages_ = std::make_unique<PageRenderer>(std::shared_ptr<const rtf::Document>(shown_, &shown_->content()));
@@ -142,10 +134,9 @@ void PageView::paintEvent(QPaintEvent* e) {
     }
     QPainter p(viewport());
     p.fillRect(e->rect(), QColor(128, 128, 128));
-    if (frozen_) {
-        p.drawPixmap(0, 0, picture_);
-        return;
-    }
+    // While frozen the pages are painted as they were laid out as long as their document has
+    // not changed since; after a change they show blank, for what they held is gone.
+    const bool current = laidOutFrom_ && laidOutFrom_->revision() == laidOut_;
     const PageRenderer* r = pages_.get();
     if (!r) return;
     p.setRenderHint(QPainter::Antialiasing);
@@ -156,6 +147,10 @@ void PageView::paintEvent(QPaintEvent* e) {
         const QRectF page = pageRect(i);
         if (page.top() > e->rect().bottom()) break;
         p.fillRect(page.translated(3, 3), QColor(64, 64, 64));
+        if (!current) {
+            p.fillRect(page, Qt::white);
+            continue;
+        }
         p.save();
         p.setClipRect(page.intersected(QRectF(e->rect())));
         r->paintPage(p, i, page, options_);

@@ -2,7 +2,6 @@
 // The page view (pages one under the other, as the renderer paints them) and the print
 // preview window that shows the active document's pages until the user closes it.
 #include <QAbstractScrollArea>
-#include <QPixmap>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -30,8 +29,8 @@ public:
     // out again when the view next paints after a change (a change of revision).
     void setDocument(std::shared_ptr<const Document> doc);
     void setPaintOptions(const PaintOptions& options);
-    // While frozen the view keeps the picture and the pages it had and does not look at the
-    // document, which may change meanwhile (the word processor's screen updating is off).
+    // While frozen the view keeps the pages it had and does not lay the document out again,
+    // though it may change meanwhile (the word processor's screen updating is off).
     void setFrozen(bool frozen);
 
     // The renderer of what is shown, laid out now if need be (not while frozen: then only its
@@ -62,12 +61,11 @@ private:
     PaintOptions options_;
     std::shared_ptr<const Document> shown_;
     std::unique_ptr<PageRenderer> pages_;
-    std::uint64_t laidOut_ = 0;  // the revision of shown_ that pages_ was laid out from
-    bool dirty_ = false;
+    std::shared_ptr<const Document> laidOutFrom_;  // the document and revision pages_ is of
+    std::uint64_t laidOut_ = 0;
     int layouts_ = 0;  // layouts made, and the one the scroll range was set for
     int ranged_ = 0;
     bool frozen_ = false;
-    QPixmap picture_;  // what the view showed when it froze
 };
 
 class PrintPreview : public QWidget {

@@ -481,17 +481,20 @@ TEST_F(MainWindowRender, TheViewReadsTheDocumentInPlaceAndLaysItOutAgainOnlyAfte
     EXPECT_GT(view->pageCount(), 1);
 }
 
-TEST_F(MainWindowRender, WhileTheScreenDoesNotUpdateTheViewShowsWhatItShowedWhateverBecomesOfTheDocument) {
+TEST_F(MainWindowRender, WhileTheScreenDoesNotUpdateTheViewPaintsNothingOfAChangedOrClosedDocument) {
     word::PageView* view = mainWindow()->pageView();
     const QImage before = view->viewport()->grab().toImage();
     app->setScreenUpdating(false);
-    // The blocks the pages were laid out from are gone, and then the document itself.
+    EXPECT_EQ(view->viewport()->grab().toImage(), before);
+    // The blocks the pages were laid out from are gone, and then the document itself: the
+    // view keeps its pages, blank, and reads nothing that is gone.
     rtf::Document other = Letter();
     for (int i = 0; i < 200; ++i) other.blocks.emplace_back(Para(u"toinen"));
     app->active()->setContent(other);
-    EXPECT_EQ(view->viewport()->grab().toImage(), before);
+    const QImage changed = view->viewport()->grab().toImage();
+    EXPECT_NE(changed, before);
     app->closeActive();
-    EXPECT_EQ(view->viewport()->grab().toImage(), before);
+    EXPECT_EQ(view->viewport()->grab().toImage(), changed);
     EXPECT_EQ(view->pageCount(), 1);
     app->setScreenUpdating(true);
     EXPECT_EQ(view->pageCount(), 0);
