@@ -180,8 +180,10 @@ bool frm04::GetNewDataFile(QString& sFile) {
                     file = var("sMSWordFilename");
                     // Quotes go only when they enclose the name.
                     if (file.size() >= 2 && file.startsWith(u'"') && file.endsWith(u'"')) file = file.mid(1, file.size() - 2);
-                    const QString details = gsTab + var("sMSWordConnection") + gsTab + var("sMSWordSQLStatement") + gsTab +
-                                            var("sMSWordSQLStatement1");
+                    const QString connection = var("sMSWordConnection");
+                    const QString sql = var("sMSWordSQLStatement");
+                    const QString sql1 = var("sMSWordSQLStatement1");
+                    const QString details = gsTab + connection + gsTab + sql + gsTab + sql1;
                     if (details.size() > 3) file += details;
                     chosen = ok;
                 }
