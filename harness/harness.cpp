@@ -552,7 +552,12 @@ void Harness::execute(const Command& c) {
         if (a[0] == QLatin1String("none") && !c.quoted[0])
             desktop_->queueOpenData(std::nullopt);
         else
-            desktop_->queueOpenData(platform::Desktop::OpenDataChoice{path(a[0]), a.value(1), a.value(2), a.value(3)});
+        {
+            // A name the dialog gives in double quotes keeps them around the resolved path.
+            const bool inQuotes = a[0].size() >= 2 && a[0].startsWith(u'"') && a[0].endsWith(u'"');
+            const QString file = inQuotes ? QLatin1Char('"') + path(a[0].mid(1, a[0].size() - 2)) + QLatin1Char('"') : path(a[0]);
+            desktop_->queueOpenData(platform::Desktop::OpenDataChoice{file, a.value(1), a.value(2), a.value(3)});
+        }
     } else if (c.verb == QLatin1String("foreground")) {
         if (!need(1)) return;
         platform::HWND h = 0;
