@@ -101,7 +101,8 @@ TEST(DataFilePage, OpenThroughTheWordProcessor) {
              Case{"quoted", "\"\\\"%1\\\"\"", "%1", 1},
              Case{"with a connection only", "\"data/a.txt\" \"DSN=Osoitteet\" \"\" \"\"", "%1\tDSN=Osoitteet\t\t", 1},
              Case{"cancelled", "none", "", 0},
-             Case{"a file that is not there", "\"data/puuttuu.txt\"", "%2", 0},
+             // the dialog gives only files that exist
+             Case{"a file that is not there", "\"data/puuttuu.txt\"", "", 0},
          }) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<harness::Harness> h = OnDataFilePage([](harness::Harness&) {
@@ -115,7 +116,7 @@ TEST(DataFilePage, OpenThroughTheWordProcessor) {
                   0)
             << h->logText().toStdString();
         QString stored = c.stored;
-        stored.replace("%1", file).replace("%2", h->path("data/puuttuu.txt"));
+        stored.replace("%1", file);
         EXPECT_EQ(MruValue(*h, "a"), stored.isEmpty() ? QString() : Quote(stored)) << h->logText().toStdString();
         EXPECT_EQ(h->value("frm04.List1.ListCount"), QString::number(c.rows));
         // Next and View only while a row is selected.
@@ -205,7 +206,7 @@ TEST(FieldChooser, AHeaderWithoutRecordsIsASourceWithFields) {
         << h->logText().toStdString();
 }
 
-TEST(FieldChooser, DISABLED_AFileThatIsNoDataSourceEndsTheWizardWithItsError) {
+TEST(FieldChooser, AFileThatIsNoDataSourceEndsTheWizardWithItsError) {
     for (const QByteArray& content : {QByteArray("\x01\x02\xff\xfe\x00junk\x00\x00", 10), QByteArray()}) {
         auto h = OnDataFilePage([&](harness::Harness& h) {
             QDir().mkpath(h.path("data"));
