@@ -260,3 +260,52 @@ TEST(DataFilePage, AListMadeByTheWizardIsRecognisedByItsFieldFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+std::unique_ptr<harness::Harness> WithList(const QString& listDocument) {
+    return OnDataFilePage([&](harness::Harness& h) {
+        return "file \"program/SADUSEN.DOC\" " + Quote(ListDocument("0 1")) + "\nfile \"data/lista.doc\" " + Quote(listDocument) +
+               "\n" + Recent("MRUList", "a") + Recent("a", h.path("data/lista.doc"));
+    });
+}
+
+QString FileText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("<missing>");
+}
+
+TEST(DataFilePage, ViewShowsTheListInTheDataFormUntilTheUserSaysItIsComplete) {
+    auto h = WithList(ListDocument(""));
+    ASSERT_EQ(h->run("click frm04.cmdView\nexpect foreground \"dataform\"\nexpect word.enabled \"True\"\n"
+                     "data-form \"Bo\" \"Tie 2\"\nanswer No\ndata-form close\n"
+                     // No: the form comes back
+                     "expect foreground \"dataform\"\ndata-form \"Cid\" \"Polku 3\"\nanswer Yes\ndata-form close\n"
+                     "expect page \"frm04\"\nexpect foreground \"frm04\"\nexpect word.enabled \"False\"\n"
+                     "expect word.documents \"1\"\nexpect frm04.List1.ListCount \"1\"\n"),
+              0)
+        << h->logText().toStdString();
+    const QString log = h->logText();
+    EXPECT_EQ(log.count("text=\"Oletko syöttänyt tiedot koko luetteloa varten?\\r\\n\\r\\nJos haluat lisätä tietoja luetteloon, "
+                        "napsauta Ei ja napsauta sitten Uusi-painiketta.\""),
+              2)
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("style=4132")) << log.toStdString();
+    const QString saved = FileText(h->path("data/lista.doc"));
+    EXPECT_TRUE(saved.contains("Bo") && saved.contains("Polku 3")) << saved.toStdString();
+    // Viewing does not touch the recent files.
+    EXPECT_FALSE(log.contains("MRU Data Files")) << log.toStdString();
+}
+
+TEST(DataFilePage, ViewOfAListDeletedMeanwhileMakesNoEmptyList) {
+    auto h = WithList(ListDocument(""));
+    ASSERT_EQ(h->run("delete \"data/lista.doc\"\nclick frm04.cmdView\nexpect page \"frm04\"\nexpect word.documents \"1\"\n"
+                     "expect frm04.List1.ListCount \"0\"\nexpect frm04.cmdNext.Enabled \"False\"\n"),
+              0)
+        << h->logText().toStdString();
+    EXPECT_EQ(FileText(h->path("data/lista.doc")), "<missing>");
+    EXPECT_TRUE(h->logText().contains("Ohjattu Orlix-toiminto ei löydä tiedostoa '" + h->path("data/lista.doc")))
+        << h->logText().toStdString();
+}
+
+}  // namespace
