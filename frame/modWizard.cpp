@@ -59,7 +59,7 @@ void ExitWizard() {
     const bool wordRunning = platform::Desktop::get().windows().findWindow(&cls, nullptr) != 0;
     if (wordRunning) NewWordBasic();
     LockWord(false);  // ends the program here when Word's window has gone
-    if (goWordBasic) WordCall(33041, Args({1}));
+    if (goWordBasic) WordCall(wb::ScreenUpdating, Args({1}));
     ReleaseWordBasic();
     ActivateWordWindow(cls);
     gbNavigating = true;

@@ -91,7 +91,8 @@ void BringWizardToFront() {
 
 void WordAttachWizDOTFile() {
     platform::DispatchResult r =
-        WordCall(87, {Named(1, gsTemplatePath), Named(2, 1)});
+        WordCall(wb::FileTemplates, {Named(wb::FileTemplatesArg::Template, gsTemplatePath),
+                                     Named(wb::FileTemplatesArg::LinkStyles, 1)});
     if (!r.failed()) return;
     MsgBox(QStringLiteral("Error #") + QString::number(r.error) + LoadAbsString(16) + QStringLiteral("(") + r.errorText +
                QStringLiteral(") ") + gsTemplatePath,
@@ -106,22 +107,22 @@ QString AskWordTemplate(const QString& action) {
     // A Word call that fails ends the exchange: the carrier goes unsaved, screen updating
     // comes back on and the answer is "".
     auto exchange = [&]() -> bool {
-        if (WordCall(33041).failed()) return false;
-        if (WordCall(301).failed()) return false;
+        if (WordCall(wb::ScreenUpdating).failed()) return false;
+        if (WordCall(wb::FileNewDefault).failed()) return false;
         carrier = true;
         WordAttachWizDOTFile();
-        if (WordCall(33100, Args({QStringLiteral("sMSWordActionResult$"), QString()})).failed()) return false;
-        platform::DispatchResult set = WordFunc(33100, Args({QStringLiteral("sMSWordAction$"), action}));
+        if (WordCall(wb::SetDocumentVar, Args({QStringLiteral("sMSWordActionResult$"), QString()})).failed()) return false;
+        platform::DispatchResult set = WordFunc(wb::SetDocumentVar, Args({QStringLiteral("sMSWordAction$"), action}));
         if (set.failed()) return false;
-        if (set.value.toInt() != 0) WordCall(215, Args({QStringLiteral("OrlixWizardApp"), true}));
-        platform::DispatchResult got = WordFunc(33101, Args({QStringLiteral("sMSWordActionResult$")}));
+        if (set.value.toInt() != 0) WordCall(wb::ToolsMacro, Args({QStringLiteral("OrlixWizardApp"), true}));
+        platform::DispatchResult got = WordFunc(wb::GetDocumentVar, Args({QStringLiteral("sMSWordActionResult$")}));
         if (got.failed()) return false;
         answer = got.value.toString();
         return true;
     };
     if (!exchange()) answer.clear();
-    if (carrier) WordCall(32928, Args({2}));
-    WordCall(33041, Args({1}));
+    if (carrier) WordCall(wb::FileClose, Args({2}));
+    WordCall(wb::ScreenUpdating, Args({1}));
     ReleaseWordBasic();
     return answer;
 }
@@ -138,32 +139,32 @@ QString GetWordUserAddress() {
 }
 
 std::optional<OpenDataAnswer> OpenDataExchange() {
-    WordCall(301);
-    WordCall(33100, Args({QStringLiteral("sMSWordErr"), QString()}));
+    WordCall(wb::FileNewDefault);
+    WordCall(wb::SetDocumentVar, Args({QStringLiteral("sMSWordErr"), QString()}));
     WordAttachWizDOTFile();
-    WordCall(215, Args({QStringLiteral("OrlixWizardOpenData"), true}));
+    WordCall(wb::ToolsMacro, Args({QStringLiteral("OrlixWizardOpenData"), true}));
     std::optional<OpenDataAnswer> answer;
-    platform::DispatchResult err = WordFunc(33101, Args({QStringLiteral("sMSWordErr")}));
+    platform::DispatchResult err = WordFunc(wb::GetDocumentVar, Args({QStringLiteral("sMSWordErr")}));
     if (!err.failed() && err.value.toString().isEmpty()) {
         auto var = [](const char* name) {
-            return WordFunc(33101, Args({QString::fromLatin1(name)})).value.toString();
+            return WordFunc(wb::GetDocumentVar, Args({QString::fromLatin1(name)})).value.toString();
         };
         answer = OpenDataAnswer{var("sMSWordFilename"), var("sMSWordConnection"), var("sMSWordSQLStatement"),
                                 var("sMSWordSQLStatement1")};
     }
-    WordCall(32928, Args({2}));
+    WordCall(wb::FileClose, Args({2}));
     return answer;
 }
 
 bool TryWordFileCommand(const QString& file) {
     NewWordBasic();
     platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
-    WordCall(301);
+    WordCall(wb::FileNewDefault);
     LockWord(false);
     ActivateWordWindow(WordWindowClass());
-    bool accepted = !WordCall(81, Args({file})).failed();
+    bool accepted = !WordCall(wb::MailMergeOpenDataSource, Args({file})).failed();
     BringWizardToFront();
-    WordCall(32928, Args({2}));
+    WordCall(wb::FileClose, Args({2}));
     platform::Desktop::get().setPointer(platform::Pointer::Default);
     ReleaseWordBasic();
     return accepted;
