@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "frame/globals.h"
+#include "frame/mainwindow.h"
 #include "frame/modHelp.h"
 #include "frame/modRegistry.h"
 #include "frame/modString.h"
@@ -67,9 +68,7 @@ frm02::frm02()
 void frm02::Form_Load() {
     platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
     CenterForm(*this);
-    if (vb::Form* main = vb::Forms::find(QStringLiteral("frmMain")))
-        if (auto* background = dynamic_cast<vb::Image*>(main->control(QStringLiteral("imgBackground"))))
-            PlaceSideImage(*background, *this);
+    if (MainWindow* main = MainWindow::instance()) PlaceSideImage(main->backgroundPicture(), *this);
     setCancelButton(&cmdCancel);
     setDefaultButton(&cmdNext);
     Text1.setVisible(false);

@@ -5,17 +5,10 @@
 #include "catalogue/modBinFile.h"
 #include "design/modLayout.h"
 #include "frame/globals.h"
+#include "frame/mainwindow.h"
 #include "frame/modWizard.h"
 #include "frame/texts.h"
 #include "wordlink/modWord.h"
-
-namespace {
-template <class T>
-T* MainControl(const char* name) {
-    vb::Form* main = vb::Forms::find(QStringLiteral("frmMain"));
-    return main ? dynamic_cast<T*>(main->control(QString::fromLatin1(name))) : nullptr;
-}
-}  // namespace
 
 frm06::frm06()
     : WizardPage(QStringLiteral("frm06"), 1060),
@@ -53,7 +46,7 @@ void frm06::Form_Load() {
     platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
     CenterForm(*this);
     setCancelButton(&cmdCancel);
-    if (auto* images = MainControl<vb::ImageList>("ImageList1")) SetupFormatToolbar(*images, Toolbar1);
+    if (MainWindow* main = MainWindow::instance()) SetupFormatToolbar(main->toolbarPictures(), Toolbar1);
     LayoutLabelPreview(shp, rtf(1), rtf(0));
     FillFontCombos(cboFont, cboFontSize);
     const QString face = TrimBlanks(gProduct.sFontName);
@@ -65,13 +58,13 @@ void frm06::Form_Load() {
         rtf(i).setFont(f);
     }
     if (gWizard.bReturnAddr) {
-        if (auto* picture = MainControl<vb::Image>("img06RA")) PlaceSideImage(*picture, *this);
+        if (MainWindow* main = MainWindow::instance()) PlaceSideImage(main->returnAddressPicture(), *this);
         if (!gWizard.sReturnAddrRtf.isEmpty())
             rtf(0).setTextRTF(gWizard.sReturnAddrRtf);
         else
             InitLabelBox(GetWordUserAddress(), rtf(0), cboFont, cboFontSize);
-    } else if (auto* picture = MainControl<vb::Image>("img06")) {
-        PlaceSideImage(*picture, *this);
+    } else if (MainWindow* main = MainWindow::instance()) {
+        PlaceSideImage(main->oneDesignPicture(), *this);
     }
     mCurIndex = 1;
     if (!gWizard.sLabelRtf.isEmpty())

@@ -6,6 +6,7 @@
 #include "catalogue/modBinFile.h"
 #include "design/modLayout.h"
 #include "frame/globals.h"
+#include "frame/mainwindow.h"
 #include "frame/modString.h"
 #include "frame/modWizard.h"
 #include "frame/texts.h"
@@ -19,12 +20,6 @@ namespace {
 constexpr double kViewTwipsPerInch = 240.0;
 // The marker's inset from a label's left and top edges.
 constexpr int kMarkerInset = 36;
-
-template <class T>
-T* MainControl(const char* name) {
-    vb::Form* main = vb::Forms::find(QStringLiteral("frmMain"));
-    return main ? dynamic_cast<T*>(main->control(QString::fromLatin1(name))) : nullptr;
-}
 
 const QChar kItemEnd(0);
 
@@ -123,10 +118,10 @@ frm10::frm10()
 
 void frm10::Form_Load() {
     platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
-    if (auto* images = MainControl<vb::ImageList>("ImageList1")) SetupFormatToolbar(*images, Toolbar1);
+    if (MainWindow* main = MainWindow::instance()) SetupFormatToolbar(main->toolbarPictures(), Toolbar1);
     LoadLabelTexts();
     CenterForm(*this);
-    if (auto* picture = MainControl<vb::Image>("imgBackground")) PlaceSideImage(*picture, *this);
+    if (MainWindow* main = MainWindow::instance()) PlaceSideImage(main->backgroundPicture(), *this);
     setCancelButton(&cmdCancel);
     LayoutLabelPreview(shp, rtf(1), rtf(0));
     FillFontCombos(cboFont, cboFontSize);

@@ -2,18 +2,13 @@
 
 #include "design/modLayout.h"
 #include "frame/globals.h"
+#include "frame/mainwindow.h"
 #include "frame/modString.h"
 #include "catalogue/modBinFile.h"
 #include "frame/modWizard.h"
 #include "frame/texts.h"
 
 namespace {
-template <class T>
-T* MainControl(const char* name) {
-    vb::Form* main = vb::Forms::find(QStringLiteral("frmMain"));
-    return main ? dynamic_cast<T*>(main->control(QString::fromLatin1(name))) : nullptr;
-}
-
 // Ends every title in the stored list.
 const QString kTitleEnd = QString(QChar(0));
 }  // namespace
@@ -53,8 +48,8 @@ frm12::frm12()
 
 void frm12::Form_Load() {
     StandardLoad(&cmdNext);
-    if (auto* images = MainControl<vb::ImageList>("ImageList1")) SetupFormatToolbar(*images, Toolbar1);
-    if (auto* picture = MainControl<vb::Image>("imgBackground")) PlaceSideImage(*picture, *this);
+    if (MainWindow* main = MainWindow::instance()) SetupFormatToolbar(main->toolbarPictures(), Toolbar1);
+    if (MainWindow* main = MainWindow::instance()) PlaceSideImage(main->backgroundPicture(), *this);
 
     LayoutTabTitles({shp, lbl, rtf});
     const QString face = TrimBlanks(gProduct.sFontName);

@@ -2,6 +2,7 @@
 // Page helpers, the exit routine, and the file, path and volume helpers.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace vb {
 class Form;
@@ -17,6 +18,16 @@ void FitButtonToCaption(vb::CommandButton& button, vb::Form& form);
 void PlaceSideImage(vb::Image& image, vb::Form& page);
 int ConfirmCancel();
 [[noreturn]] void ExitWizard();
+
+// The exit routine's steps that belong to higher layers; app/ registers them at start-up, and
+// a step that is not registered is skipped.
+struct ExitSteps {
+    // Word unlocked, its screen updating on, the object released, Word's window in front.
+    std::function<void()> releaseWord;
+    // Every file the program has open is closed.
+    std::function<void()> closeAllFiles;
+};
+void SetExitSteps(ExitSteps steps);
 int NoOperation();
 
 void MoveFormOffScreen(vb::Form& form);

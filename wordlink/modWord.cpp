@@ -1,12 +1,12 @@
 #include "wordlink/modWord.h"
 
 #include "frame/globals.h"
+#include "frame/mainwindow.h"
 #include "frame/modRegistry.h"
 #include "frame/modString.h"
 #include "frame/modWizard.h"
 #include "frame/texts.h"
 #include "platform/controls/basic.h"
-#include "platform/controls/subclass.h"
 #include "platform/registry.h"
 #include "platform/windows.h"
 #include "wordlink/wordbasic.h"
@@ -17,25 +17,15 @@ platform::WindowManager& Windows() { return platform::Desktop::get().windows(); 
 
 platform::HWND FindWordWindow(const QString& cls) { return Windows().findWindow(&cls, nullptr); }
 
-// The main window's controls that the Word link drives.
-vb::Timer* MainTimer() {
-    vb::Form* main = vb::Forms::find(QStringLiteral("frmMain"));
-    return main ? dynamic_cast<vb::Timer*>(main->control(QStringLiteral("Timer1"))) : nullptr;
-}
-
-vb::SubClass* MainHook() {
-    vb::Form* main = vb::Forms::find(QStringLiteral("frmMain"));
-    return main ? dynamic_cast<vb::SubClass*>(main->control(QStringLiteral("SubClass1"))) : nullptr;
-}
-
-// Pauses the window-message hook around the program's own foreground change.
+// Pauses the main window's activation hook around the program's own foreground change.
 class HookPause {
 public:
-    HookPause() {
-        if (vb::SubClass* hook = MainHook()) hook->setHwndParam(QString());
-    }
-    ~HookPause() {
-        if (vb::SubClass* hook = MainHook()) hook->setHwndParam(QStringLiteral("frmMain"));
+    HookPause() { SetHook(false); }
+    ~HookPause() { SetHook(true); }
+
+private:
+    static void SetHook(bool on) {
+        if (MainWindow* main = MainWindow::instance()) main->setActivationHook(on);
     }
 };
 
@@ -77,8 +67,17 @@ void LockWord(bool lock) {
     if (!ghWordWnd) ghWordWnd = FindWordWindow(WordWindowClass());
     if (!ghWordWnd) platform::End();  // Word has gone: nothing more can be done with it
     Windows().enable(ghWordWnd, !lock);
-    if (vb::Timer* timer = MainTimer()) timer->setTimerEnabled(lock);
+    if (MainWindow* main = MainWindow::instance()) main->setWordWatch(lock);
     platform::DoEvents();
+}
+
+void ReleaseWordAtExit() {
+    const QString cls = WordWindowClass();
+    if (FindWordWindow(cls)) NewWordBasic();
+    LockWord(false);
+    if (goWordBasic) WordCall(wb::ScreenUpdating, Args({1}));
+    ReleaseWordBasic();
+    ActivateWordWindow(cls);
 }
 
 void BringWizardToFront() {

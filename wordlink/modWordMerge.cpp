@@ -6,6 +6,7 @@
 #include "frame/globals.h"
 #include "frame/modString.h"
 #include "frame/modWizard.h"
+#include "frame/page.h"
 #include "platform/clipboard.h"
 #include "platform/controls/form.h"
 #include "platform/desktop.h"
@@ -213,7 +214,8 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
         }
 
         Must(WordCall(wb::TableGridlines, Args({0})));
-        if (vb::Form* finish = vb::Forms::find(QStringLiteral("frm07"))) MoveFormOffScreen(*finish);
+        // The page on screen, the finish page, goes below it while Word fills the labels.
+        if (vb::Form* page = CurrentPage()) MoveFormOffScreen(*page);
         Must(WordCall(wb::ScreenUpdating, Args({1})));
         Must(WordCall(wb::StartOfDocument));
         LockWord(false);
