@@ -86,7 +86,7 @@ void frm06::LoadCaptions() {
     cmdNext.setCaption(LoadResString(3));
     cmdCancel.setCaption(LoadResString(4));
     setCaption(LoadResString(250));
-    lbl(0).setCaption(LoadResString(gWizard.nCreateType == 3 ? 252 + kind : 251));
+    lbl(0).setCaption(LoadResString(gWizard.nCreateType == CreateType::WholeSheet ? 252 + kind : 251));
     lbl(1).setCaption(LoadResString(gWizard.bReturnAddr ? 259 : rtf(1).Text().isEmpty() ? 260 : 261));
 }
 
@@ -98,9 +98,9 @@ void frm06::cmdNext_Click() {
 }
 
 void frm06::cmdBack_Click() {
-    const QString target = gWizard.nCreateType == 3   ? QStringLiteral("frm03")
-                           : gWizard.nSampleAnswer != 0 ? QStringLiteral("frm09")
-                                                        : QStringLiteral("frm05");
+    const QString target = gWizard.nCreateType == CreateType::WholeSheet ? QStringLiteral("frm03")
+                           : gWizard.nSampleAnswer != 0                  ? QStringLiteral("frm09")
+                                                                         : QStringLiteral("frm05");
     GoToPage(target, [] {
         gWizard.sReturnAddrRtf.clear();
         gWizard.sLabelRtf.clear();

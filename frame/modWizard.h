@@ -40,6 +40,9 @@ bool FileExists(const QString& path, bool showMessage);
 std::int16_t GetMaxComponentLength(const QString& path);
 QString GetTempFile(std::uint32_t unique);
 void DeleteTempFiles();
+// Writes the text and CR LF, in Windows-1252, into a new temporary file after clearing the
+// old ones; its path, or "" when the file could not be made or written whole.
+QString WriteTempFile(const QString& text);
 
 // The program's file name without folder and extension.
 QString AppExeName();

@@ -86,11 +86,11 @@ bool InsertWizardAutoText(QString& topText, QString& mainText, int row, int colu
     const bool upper = gWizard.bReturnAddr && (row - 1) % 4 == 0;
     const QString zero(QChar(0));
     switch (gWizard.nCreateType) {
-    case 0:
-    case 1:
-    case 3:
+    case CreateType::ExistingDataFile:
+    case CreateType::NewAddressList:
+    case CreateType::WholeSheet:
         if (upper) return !WordCall(wb::EditPaste).failed();
-        if (gWizard.nCreateType != 3) {
+        if (gWizard.nCreateType != CreateType::WholeSheet) {
             const bool firstLabel = column == 1 && row == (gWizard.bReturnAddr ? 3 : 1);
             if (!firstLabel && WordCall(wb::InsertNextRecord).failed()) return false;
         }
@@ -98,8 +98,8 @@ bool InsertWizardAutoText(QString& topText, QString& mainText, int row, int colu
         return !WordCall(wb::EditAutoText, {Named(A::Name, kAutoText), Named(A::Context, 0), Named(A::InsertAs, 0),
                                             Named(A::Insert, true)})
                     .failed();
-    case 2:
-    case 4: {
+    case CreateType::DifferentLabels:
+    case CreateType::TabTitles: {
         const QString item = upper ? PopItem(topText, zero) : PopItem(mainText, zero);
         if (item.isEmpty()) return true;
         PutOnClipboard(item);
@@ -165,7 +165,8 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
         }
 
         const int type = gWizard.nCreateType;
-        if (type == 0 || type == 1 || type == 3) {
+        if (type == CreateType::ExistingDataFile || type == CreateType::NewAddressList ||
+            type == CreateType::WholeSheet) {
             if (!mainText.isEmpty() && !PasteRtfAsAutoText(mainText, !dataFile.isEmpty())) throw BuildFailed{};
             if (!topText.isEmpty()) PutOnClipboard(topText);
         }
@@ -230,9 +231,9 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
             const int column = Must(WordFunc(wb::SelInfo, Args({16}))).value.toInt();
             if (row % 2 == 1) {
                 if (column % 2 == 1) {
-                    if (type == 4 && mainText.isEmpty()) mainText = gWizard.sTabTitles;
+                    if (type == CreateType::TabTitles && mainText.isEmpty()) mainText = gWizard.sTabTitles;
                     if (!InsertWizardAutoText(topText, mainText, row, column)) throw BuildFailed{};
-                    if (type == 2) {
+                    if (type == CreateType::DifferentLabels) {
                         if (topText.size() <= counter && mainText.size() <= counter) break;
                         --counter;
                     }
@@ -333,7 +334,7 @@ void ShowPrintPreview(vb::Form& page) {
             platform::End();
         }
         // The document was closed under the preview: nothing was shown to the end.
-        gWizard.nDocState = 0;
+        gWizard.nDocState = DocState::None;
     }
     MoveFormOnScreen(page);
     BringWizardToFront();
@@ -343,6 +344,6 @@ void ShowPrintPreview(vb::Form& page) {
             platform::DoEvents();
             t = WordTitle();
         }
-        if (t != t0) gWizard.nDocState = 0;
+        if (t != t0) gWizard.nDocState = DocState::None;
     }
 }
