@@ -66,11 +66,8 @@ frm02::frm02()
 }
 
 void frm02::Form_Load() {
-    platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
-    CenterForm(*this);
+    StandardLoad(&cmdNext);
     if (MainWindow* main = MainWindow::instance()) PlaceSideImage(main->backgroundPicture(), *this);
-    setCancelButton(&cmdCancel);
-    setDefaultButton(&cmdNext);
     Text1.setVisible(false);
     picView.setVisible(false);
     picView.setBackColor(Qt::white);
@@ -92,10 +89,6 @@ void frm02::Form_Activate() {
 }
 
 void frm02::LoadCaptions() {
-    cmdHelp.setCaption(LoadResString(1));
-    cmdBack.setCaption(LoadResString(2));
-    cmdNext.setCaption(LoadResString(3));
-    cmdCancel.setCaption(LoadResString(4));
     setCaption(LoadResString(50));
     lbl(0).setCaption(LoadResString(51));
     lbl(1).setCaption(LoadResString(52));

@@ -72,10 +72,6 @@ void frm03::Form_Activate() { StandardActivate(&cmdNext); }
 
 void frm03::LoadCaptions() {
     const int kind = std::clamp<int>(gProduct.nProductKind, 0, 3);
-    cmdHelp.setCaption(LoadResString(1));
-    cmdBack.setCaption(LoadResString(2));
-    cmdNext.setCaption(LoadResString(3));
-    cmdCancel.setCaption(LoadResString(4));
     setCaption(LoadResString(100));
     lbl.setCaption(LoadResString(101 + kind));
     opt(0).setCaption(LoadResString(108));

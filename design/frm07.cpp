@@ -33,10 +33,7 @@ frm07::frm07()
 }
 
 void frm07::Form_Load() {
-    platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
-    CenterForm(*this);
-    setCancelButton(&cmdCancel);
-    setDefaultButton(&cmdDone);
+    StandardLoad(&cmdDone);
     LoadCaptions();
     FitButtonToCaption(cmdPreview, *this);
 }
@@ -45,9 +42,6 @@ void frm07::Form_Activate() { StandardActivate(&cmdDone); }
 
 void frm07::LoadCaptions() {
     const int kind = std::clamp<int>(gProduct.nProductKind, 0, 3);
-    cmdHelp.setCaption(LoadResString(1));
-    cmdBack.setCaption(LoadResString(2));
-    cmdCancel.setCaption(LoadResString(4));
     setCaption(LoadResString(300));
     lbl(0).setCaption(LoadResString(301 + kind));
     lbl(1).setCaption(LoadResString(308 + kind));

@@ -44,14 +44,9 @@ int SheetLabelCount() {
 }  // namespace
 
 frm10::frm10()
-    : WizardPage(QStringLiteral("frm10"), 1100),
+    : LabelPage(QStringLiteral("frm10"), 1100, 240, 720),
       lbl(*this, QStringLiteral("lbl")),
-      fraRibbon(*this, QStringLiteral("fraRibbon")),
-      cboFont(*this, QStringLiteral("cboFont"), -1, vb::vbComboDropdown),
-      cboFontSize(*this, QStringLiteral("cboFontSize"), -1, vb::vbComboDropdown),
-      Toolbar1(*this, QStringLiteral("Toolbar1")),
       shp(*this, QStringLiteral("shp")),
-      rtf(*this, QStringLiteral("rtf")),
       picView(*this, QStringLiteral("picView")),
       shpView(*this, QStringLiteral("shpView")),
       cmdNextLabel(*this, QStringLiteral("cmdNextLabel")),
@@ -59,16 +54,13 @@ frm10::frm10()
       cmdPrevLbl(*this, QStringLiteral("cmdPrevLbl")),
       txtCntLbl(*this, QStringLiteral("txtCntLbl")),
       cmdNextLbl(*this, QStringLiteral("cmdNextLbl")),
-      cmdLastLbl(*this, QStringLiteral("cmdLastLbl")),
-      ribbon_(cboFont, cboFontSize, Toolbar1, rtf, mCurIndex) {
+      cmdLastLbl(*this, QStringLiteral("cmdLastLbl")) {
     vb::Label& heading = lbl.add(0);
     heading.Move(240, 60, 7035, 270);
     StyleHeading(heading);
     vb::Label& hint = lbl.add(1);
     hint.Move(240, 420, 7000, 255);
     hint.setTransparent(true);
-    fraRibbon.Move(240, 720, 5295, 540);
-    LayOutRibbon(fraRibbon, cboFont, cboFontSize, Toolbar1);
     shp.Move(240, 1320, 5295, 3735);
     shp.setBackStyle(1);
     shp.setBackColor(Qt::white);
@@ -100,7 +92,6 @@ frm10::frm10()
     cmdLastLbl.setCaption(QStringLiteral(">l"));
     img.Move(0, 0, 1215, 615);
 
-    ribbon_.BindRibbon();
     ribbon_.BindBox(rtf(0));
     ribbon_.BindBox(rtf(1));
     cboFontSize.LostFocus = [this] { SnapFontSize(cboFontSize); };
@@ -117,22 +108,13 @@ frm10::frm10()
 }
 
 void frm10::Form_Load() {
-    platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
-    if (MainWindow* main = MainWindow::instance()) SetupFormatToolbar(main->toolbarPictures(), Toolbar1);
+    StandardLoad(nullptr);
+    LoadRibbonPictures();
     LoadLabelTexts();
-    CenterForm(*this);
     if (MainWindow* main = MainWindow::instance()) PlaceSideImage(main->backgroundPicture(), *this);
-    setCancelButton(&cmdCancel);
     LayoutLabelPreview(shp, rtf(1), rtf(0));
     FillFontCombos(cboFont, cboFontSize);
-    const QString face = TrimBlanks(gProduct.sFontName);
-    const double shown = std::floor(static_cast<double>(gProduct.sngFontSize * gWizard.sngScale) + 0.51);
-    for (int i = 0; i <= 1; ++i) {
-        QFont f = rtf(i).Font();
-        if (!face.isEmpty()) f.setFamily(face);
-        if (shown >= 1) f.setPointSizeF(shown);
-        rtf(i).setFont(f);
-    }
+    ApplyScaledProductFont();
     const LabelTextPair& first = gaLabelTexts[1];
     if (gWizard.bReturnAddr) {
         if (!first.sReturnAddrRtf.isEmpty())
@@ -248,10 +230,6 @@ void frm10::ArrangeNavControls() {
 
 void frm10::LoadCaptions() {
     const int kind = std::clamp<int>(gProduct.nProductKind, 0, 3);
-    cmdHelp.setCaption(LoadResString(1));
-    cmdBack.setCaption(LoadResString(2));
-    cmdNext.setCaption(LoadResString(3));
-    cmdCancel.setCaption(LoadResString(4));
     setCaption(LoadResString(450));
     lbl(0).setCaption(LoadResString(451 + kind));
     lbl(1).setCaption(LoadResString(gWizard.bReturnAddr ? 259 : rtf(1).Text().isEmpty() ? 260 : 261));

@@ -14,23 +14,15 @@ const QString kTitleEnd = QString(QChar(0));
 }  // namespace
 
 frm12::frm12()
-    : WizardPage(QStringLiteral("frm12"), 1120),
+    : LabelPage(QStringLiteral("frm12"), 1120, 3000, 480, true),
       lblText(*this, QStringLiteral("lblText")),
       lblSubText(*this, QStringLiteral("lblSubText")),
-      fraRibbon(*this, QStringLiteral("fraRibbon")),
-      cboFont(*this, QStringLiteral("cboFont"), -1, vb::vbComboDropdown),
-      cboFontSize(*this, QStringLiteral("cboFontSize"), -1, vb::vbComboDropdown),
-      Toolbar1(*this, QStringLiteral("Toolbar1")),
       shp(*this, QStringLiteral("shp")),
-      lbl(*this, QStringLiteral("lbl")),
-      rtf(*this, QStringLiteral("rtf")),
-      ribbon_(cboFont, cboFontSize, Toolbar1, rtf, mCurIndex, true) {
+      lbl(*this, QStringLiteral("lbl")) {
     lblText.Move(240, 60, 7575, 375);
     StyleHeading(lblText);
     lblSubText.Move(240, 420, 2685, 255);
     lblSubText.setTransparent(true);
-    fraRibbon.Move(3000, 480, 5295, 540);
-    LayOutRibbon(fraRibbon, cboFont, cboFontSize, Toolbar1);
     vb::Shape& outline = shp.add(0);
     outline.Move(3000, 1320, 975, 495);
     outline.setFillStyle(0);
@@ -41,14 +33,13 @@ frm12::frm12()
     caption.setTransparent(true);
     rtf.add(0).Move(3000, 1440, 1455, 375);
     img.Move(0, 0, 1215, 615);
-    ribbon_.BindRibbon();
     cmdNext.Click = [this] { cmdNext_Click(); };
     cmdBack.Click = [this] { cmdBack_Click(); };
 }
 
 void frm12::Form_Load() {
     StandardLoad(&cmdNext);
-    if (MainWindow* main = MainWindow::instance()) SetupFormatToolbar(main->toolbarPictures(), Toolbar1);
+    LoadRibbonPictures();
     if (MainWindow* main = MainWindow::instance()) PlaceSideImage(main->backgroundPicture(), *this);
 
     LayoutTabTitles({shp, lbl, rtf});
@@ -89,10 +80,6 @@ void frm12::Form_Load() {
 void frm12::Form_Activate() { StandardActivate(rtf.at(0)); }
 
 void frm12::LoadCaptions() {
-    cmdHelp.setCaption(LoadResString(1));
-    cmdBack.setCaption(LoadResString(2));
-    cmdNext.setCaption(LoadResString(3));
-    cmdCancel.setCaption(LoadResString(4));
     setCaption(LoadResString(550));
     lblText.setCaption(LoadResString(551));
     lblSubText.setCaption(LoadResString(562));
