@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catalogue/labelgrid.h"
 #include "catalogue/modBinFile.h"
 #include "design/modLayout.h"
 #include "frame/globals.h"
@@ -27,13 +28,14 @@ struct LabelRect {
     double x1, y1, x2, y2;
 };
 
+// The sheet picture's grid.
+LabelGrid<double> ViewGrid() { return LabelGrid<double>::of(gProduct, kViewTwipsPerInch); }
+
 // Label n's rectangle on the sheet picture (n from 1, row by row).
-LabelRect LabelRectangle(int n) {
-    const int across = std::max<int>(gProduct.nLabelsAcross, 1);
-    const int r = (n - 1) / across, c = (n - 1) % across;
-    const double x = gProduct.sngLeftMargin * kViewTwipsPerInch + gProduct.sngHorzPitch * kViewTwipsPerInch * c;
-    const double y = gProduct.sngTopMargin * kViewTwipsPerInch + gProduct.sngVertPitch * kViewTwipsPerInch * r;
-    return {x, y, x + gProduct.sngLabelWidth * kViewTwipsPerInch, y + gProduct.sngLabelHeight * kViewTwipsPerInch};
+LabelRect LabelRectangle(const LabelGrid<double>& grid, int n) {
+    const int across = std::max<int>(grid.across, 1);
+    const double x = grid.labelLeft((n - 1) % across), y = grid.labelTop((n - 1) / across);
+    return {x, y, x + grid.width, y + grid.height};
 }
 
 // The labels the sheet really has; 0 for a record without labels across or down.
@@ -189,16 +191,16 @@ void frm10::SwitchLabel(std::int16_t oldLabel, std::int16_t newLabel) {
 void frm10::DrawPageView() {
     picView.setVisible(true);
     picView.Cls();
-    const int width = static_cast<int>(std::lround(gProduct.sngSheetWidth * kViewTwipsPerInch + 72));
-    const int height = static_cast<int>(std::lround(gProduct.sngSheetHeight * kViewTwipsPerInch + 72));
+    const LabelGrid<double> grid = ViewGrid();
+    const int width = static_cast<int>(std::lround(grid.sheetWidth + 72));
+    const int height = static_cast<int>(std::lround(grid.sheetHeight + 72));
     picView.Move(picView.Left(), (Height() - height) / 2 - 255, width, height);
-    shpView.Move(shpView.Left(), shpView.Top(),
-                 std::max(static_cast<int>(std::lround(gProduct.sngLabelWidth * kViewTwipsPerInch)) - kMarkerInset, 0),
-                 std::max(static_cast<int>(std::lround(gProduct.sngLabelHeight * kViewTwipsPerInch)) - kMarkerInset, 0));
+    shpView.Move(shpView.Left(), shpView.Top(), std::max(static_cast<int>(std::lround(grid.width)) - kMarkerInset, 0),
+                 std::max(static_cast<int>(std::lround(grid.height)) - kMarkerInset, 0));
     const int count = SheetLabelCount();
     shpView.setVisible(count > 0);
     for (int n = 1; n <= count; ++n) {
-        const LabelRect r = LabelRectangle(n);
+        const LabelRect r = LabelRectangle(grid, n);
         const LabelTextPair& entry = gaLabelTexts[static_cast<std::size_t>(n)];
         if (entry.sReturnAddrRtf.isEmpty() && entry.sLabelRtf.isEmpty())
             picView.LineBox(r.x1, r.y1, r.x2, r.y2);
@@ -211,9 +213,10 @@ void frm10::DrawPageView() {
 }
 
 std::int16_t frm10::GetLabelFromPoint(double x, double y) const {
+    const LabelGrid<double> grid = ViewGrid();
     const int count = SheetLabelCount();
     for (int n = 1; n <= count; ++n) {
-        const LabelRect r = LabelRectangle(n);
+        const LabelRect r = LabelRectangle(grid, n);
         if (x > r.x1 && x < r.x2 && y > r.y1 && y < r.y2) return static_cast<std::int16_t>(n);
     }
     return 0;

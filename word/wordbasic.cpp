@@ -5,6 +5,7 @@
 #include "platform/automation.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
+#include "platform/measure.h"
 #include "platform/windows.h"
 #include "platform/wordbasic_ids.h"
 #include "word/application.h"
@@ -116,7 +117,7 @@ private:
     static int measure(const QVariant& v, int lo, int hi) {
         std::optional<double> t;
         if (v.typeId() == QMetaType::QString)
-            t = measureTwips(v.toString());
+            t = measure::TextTwips(v.toString());
         else if (v.canConvert<double>())
             t = v.toDouble() * 20;
         if (!t || !std::isfinite(*t) || std::abs(*t) > 1e9) throw CommandError(kBadMeasure);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "catalogue/labelgrid.h"
 #include "catalogue/modBinFile.h"
 #include "frame/globals.h"
 #include "frame/modString.h"
@@ -10,6 +11,7 @@
 #include "platform/clipboard.h"
 #include "platform/controls/form.h"
 #include "platform/desktop.h"
+#include "platform/measure.h"
 #include "platform/windows.h"
 #include "wordlink/modWord.h"
 #include "wordlink/wordbasic.h"
@@ -40,12 +42,10 @@ platform::DispatchResult SetSmartCutPaste(int on) {
     return WordCall(wb::ToolsOptionsEdit, {Named(wb::OptionsEditArg::SmartCutPaste, on)});
 }
 
-}  // namespace
+// A length in inches as Word takes it.
+QString Measure(double inches) { return measure::WordText(inches); }
 
-QString Inches(double inches) {
-    if (!std::isfinite(inches)) inches = 0;
-    return QString::number(inches, 'f', 4) + QLatin1Char('"');
-}
+}  // namespace
 
 void ConvertFieldTokens() {
     // A "«" is taken apart only once its "»" is known to follow, so that a mark without its
@@ -125,9 +125,9 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
             namespace L = wb::CreateLabelsArg;
             Must(WordCall(wb::ToolsCreateLabels,
                           {Named(L::Across, p.nLabelsAcross), Named(L::Down, p.nLabelsDown), Named(L::LabelType, 1),
-                           Named(L::TopMargin, Inches(p.sngTopMargin)), Named(L::SideMargin, Inches(p.sngLeftMargin)),
-                           Named(L::VertPitch, Inches(p.sngVertPitch)), Named(L::HorzPitch, Inches(p.sngHorzPitch)),
-                           Named(L::LabelHeight, Inches(p.sngLabelHeight)), Named(L::LabelWidth, Inches(p.sngLabelWidth))}));
+                           Named(L::TopMargin, Measure(p.sngTopMargin)), Named(L::SideMargin, Measure(p.sngLeftMargin)),
+                           Named(L::VertPitch, Measure(p.sngVertPitch)), Named(L::HorzPitch, Measure(p.sngHorzPitch)),
+                           Named(L::LabelHeight, Measure(p.sngLabelHeight)), Named(L::LabelWidth, Measure(p.sngLabelWidth))}));
         }
         Must(WordCall(wb::EditSelectAll));
         Must(WordCall(wb::EditClear));
@@ -183,35 +183,34 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
         labelRows = std::max(1, labelRows);
 
         const bool twoPart = gWizard.bReturnAddr;
-        const float tM = p.sngTopMargin, lM = p.sngLeftMargin, lW = p.sngLabelWidth, lH = p.sngLabelHeight;
-        const float hP = p.sngHorzPitch, vP = p.sngVertPitch;
-        const float iL = p.sngInsetLeft, iR = p.sngInsetRight, iT = p.sngInsetTop, iB = p.sngInsetBottom;
-        const float pageTop = twoPart ? tM + iB : tM + iT;
-        const float pageLeft = lM + iL;
-        const float labelColumn = lW - iL - iR;
-        const float gapColumn = (hP - lW) + iR + iL;
-        const float textRow = lH - iT - iB;
-        const float middleRow = iT - (lH - iT);
-        const float gapRow = twoPart ? (vP - lH) + iB + iB : (vP - lH) + iB + iT;
+        const LabelGrid<float> grid = LabelGrid<float>::of(p);
+        const float pageTop = grid.textTop(twoPart);
+        const float pageLeft = grid.textLeft();
+        const float labelColumn = grid.textWidth();
+        const float gapColumn = grid.gapColumn();
+        const float textRow = grid.textHeight();
+        const float middleRow = grid.middleRow();
+        const float gapRow = grid.gapRow(twoPart);
         const int columns = 2 * across - 1;
         const int rows = twoPart ? 4 * labelRows - 1 : 2 * labelRows - 1;
 
         {
             namespace P = wb::PageSetupArg;
             Must(WordCall(wb::FilePageSetup,
-                          {Named(P::TopMargin, Inches(pageTop)), Named(P::BottomMargin, Inches(0)),
-                           Named(P::LeftMargin, Inches(pageLeft)), Named(P::RightMargin, Inches(0)),
-                           Named(P::Gutter, Inches(0)), Named(P::PageWidth, Inches(p.sngSheetWidth)),
-                           Named(P::PageHeight, Inches(p.sngSheetHeight)), Named(P::ApplyPropsTo, 4)}));
+                          {Named(P::TopMargin, Measure(pageTop)), Named(P::BottomMargin, Measure(0)),
+                           Named(P::LeftMargin, Measure(pageLeft)), Named(P::RightMargin, Measure(0)),
+                           Named(P::Gutter, Measure(0)), Named(P::PageWidth, Measure(p.sngSheetWidth)),
+                           Named(P::PageHeight, Measure(p.sngSheetHeight)), Named(P::ApplyPropsTo, 4)}));
         }
         Must(WordCall(wb::TableInsertTable, Args({QString(), columns, rows})));
         for (int c = 1; c <= columns; ++c)
-            Must(WordCall(wb::TableColumnWidth, Args({Inches(c % 2 ? labelColumn : gapColumn), Inches(0), 0, 1, 0, QStringLiteral("0")})));
+            Must(WordCall(wb::TableColumnWidth, Args({Measure(c % 2 ? labelColumn : gapColumn), Measure(0), 0, 1, 0,
+                                                           QStringLiteral("0")})));
         Must(WordCall(wb::StartOfDocument));
         Must(WordCall(wb::TableSelectTable));
         for (int r = 1; r <= rows; ++r) {
             const float height = r % 2 ? textRow : (twoPart && (r - 2) % 4 == 0 ? middleRow : gapRow);
-            Must(WordCall(wb::TableRowHeight, Args({0, 2, Inches(height), 0, 0, 0, 0, 1})));
+            Must(WordCall(wb::TableRowHeight, Args({0, 2, Measure(height), 0, 0, 0, 0, 1})));
         }
 
         Must(WordCall(wb::TableGridlines, Args({0})));

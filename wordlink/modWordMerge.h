@@ -20,6 +20,3 @@ void CloseWordDocument();
 
 // The window of the document the last build left in Word ("" when none).
 extern QString gsBuiltDocWindow;
-
-// A measure in inches as Word reads it: "1.25\"".
-QString Inches(double inches);
