@@ -214,7 +214,7 @@ void frm02::SaveProductChoice() {
 void frm02::DrawSheetPreview() {
     picView.setVisible(true);
     picView.Cls();
-    const LabelGrid<float> grid = LabelGrid<float>::of(gProduct, 240.0f);
+    const LabelGrid<float> grid = LabelGrid<float>::of(gProduct, static_cast<float>(kSheetPictureTwipsPerInch));
     // A damaged record draws what it sensibly can: no picture sizes from nonsense numbers and
     // no endless rows of labels.
     auto sensible = [](float v) { return std::isfinite(v) && v >= 0.0f && v <= 100.0f; };

@@ -8,6 +8,9 @@
 
 #include "catalogue/modBinFile.h"
 
+// The sheet pictures of the product page and the different-labels page: one sixth of life size.
+constexpr int kSheetPictureTwipsPerInch = 240;
+
 template <class T>
 struct LabelGrid {
     T left = 0, top = 0;            // the first label's top-left corner on the sheet

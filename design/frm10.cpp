@@ -17,8 +17,6 @@
 std::vector<LabelTextPair> gaLabelTexts;
 
 namespace {
-// The sheet picture's scale: one sixth of life size.
-constexpr double kViewTwipsPerInch = 240.0;
 // The marker's inset from a label's left and top edges.
 constexpr int kMarkerInset = 36;
 
@@ -29,7 +27,7 @@ struct LabelRect {
 };
 
 // The sheet picture's grid.
-LabelGrid<double> ViewGrid() { return LabelGrid<double>::of(gProduct, kViewTwipsPerInch); }
+LabelGrid<double> ViewGrid() { return LabelGrid<double>::of(gProduct, kSheetPictureTwipsPerInch); }
 
 // Label n's rectangle on the sheet picture (n from 1, row by row).
 LabelRect LabelRectangle(const LabelGrid<double>& grid, int n) {
