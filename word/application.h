@@ -3,6 +3,7 @@
 // its documents, its own settings and its main window, driven through WordBasic.
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "platform/types.h"
 #include "rtf/document.h"
+#include "word/datasource.h"
 #include "word/editing.h"
 
 namespace word {
@@ -31,13 +33,6 @@ inline const QString kSettingsKey = QStringLiteral("Software\\Orlix\\Orlix Word\
 Settings readSettings();
 void writeSettings(const Settings& s);
 
-struct MergeSource {
-    QString file;
-    QString connection, sql, sql1;
-    QStringList fields;
-    std::vector<QStringList> records;
-};
-
 // One document in memory: the application owns it; its window, the print preview and the
 // renderer read it in place, never a copy. Every change of what the pages show goes through
 // edit(), setContent() or a DocumentEditor and moves revision() on, so that a view lays the
@@ -50,6 +45,7 @@ public:
     QStringList macros;    // declared by the attached template
     std::optional<MergeSource> mergeSource;
     int record = 1;        // the data source's current record, from 1
+    bool modified = false; // changed since it was opened or saved
     Selection selection;   // the insertion point and the selection over content's body
 
     const rtf::Document& content() const { return content_; }
@@ -113,6 +109,8 @@ public:
     void setFindFound(bool found) { findFound_ = found; }
     QString windowClass() const;
     platform::HWND window() const { return window_; }
+    // The main window's widget (null until it opens), the parent of its dialogs.
+    QWidget* windowWidget() const;
     bool windowOpen() const { return window_ != 0; }
     QString title() const;
 
@@ -163,11 +161,8 @@ void registerWordProcessor();
 // Commands that the harness makes fail, by dispatch id.
 std::set<int>& failingCommands();
 
-// Reads a data source: a document whose first table's first row names the fields, or a text
-// file with a header row (word/merge.h tells its form).
-std::optional<MergeSource> readMergeSource(const QString& file);
 // Reads a document file: RTF, or plain text taken as paragraphs.
-std::optional<rtf::Document> readDocumentFile(const QString& file);
+std::optional<rtf::Document> readDocumentFile(const QString& file, SourceError* error = nullptr);
 // Saves the document as RTF; false when any part of the writing failed, the file as it was.
 bool writeDocumentFile(const rtf::Document& doc, const QString& file);
 // Saves the document as the file, which it then is (its path and name), and logs it; false,

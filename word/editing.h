@@ -136,8 +136,4 @@ private:
 // when it had to change something.
 bool normalizeBody(rtf::Document& doc);
 
-// Twips of a measure as the commands take it: a number of points, or a text of a number
-// with a unit ("0.5\"", "1,25 in", "2 cm", "10 mm", "12 pt", "1 pi", "720 tw"; no unit: points).
-std::optional<double> measureTwips(const QString& text);
-
 }  // namespace word

@@ -65,6 +65,7 @@ TEST_F(WordSave, AFailedWriteOrFlushRaisesTheErrorAndKeepsTheOldFile) {
         for (const bool closing : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (closing ? ", close with save" : ", save as"));
             word.active().path = closing ? path : QString();
+            word.active().modified = true;
             const QString nameBefore = word.active().name;
             log.clear();
             word::saveFault() = c.fault;
