@@ -7,6 +7,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextCharFormat>
 #include <QTextLayout>
 #include <algorithm>
 #include <climits>
@@ -43,6 +44,35 @@ QFont fontOf(const rtf::Run& run) {
     return f;
 }
 
+// A run format's font and text format, made once and shared: making them for every run of
+// every paragraph cost more than laying the text out. A document has a few formats; one with
+// very many only starts the store again.
+struct RunFormat {
+    std::u16string font;
+    int halfPoints;
+    bool bold, italic, underline;
+    QFont qfont;
+    QTextCharFormat format;
+};
+
+const RunFormat& formatOf(const rtf::Run& run) {
+    static std::vector<RunFormat> made;
+    static std::size_t last = 0;
+    auto same = [&](const RunFormat& f) {
+        return f.halfPoints == run.halfPoints && f.bold == run.bold && f.italic == run.italic &&
+               f.underline == run.underline && f.font == run.font;
+    };
+    if (last < made.size() && same(made[last])) return made[last];
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (same(made[i])) return made[last = i];
+    if (made.size() >= 64) made.clear();
+    RunFormat f{run.font, run.halfPoints, run.bold, run.italic, run.underline, fontOf(run), {}};
+    f.format.setFont(f.qfont);
+    made.push_back(std::move(f));
+    last = made.size() - 1;
+    return made.back();
+}
+
 const rtf::Run& defaultRun() {
     static const rtf::Run run;
     return run;
@@ -73,7 +103,7 @@ ParagraphText paragraphText(const rtf::Paragraph& p) {
         QTextLayout::FormatRange range;
         range.start = static_cast<int>(out.text.size());
         range.length = static_cast<int>(t.size());
-        range.format.setFont(fontOf(run));
+        range.format = formatOf(run).format;
         out.formats.push_back(range);
         out.text += t;
     }
@@ -91,7 +121,7 @@ Qt::Alignment alignmentOf(rtf::Align a) {
 }
 
 std::unique_ptr<QTextLayout> layOut(const ParagraphText& pt, const rtf::Paragraph& p, int from, int length, qreal width) {
-    auto layout = std::make_unique<QTextLayout>(pt.text.mid(from, length), fontOf(formatRun(p)));
+    auto layout = std::make_unique<QTextLayout>(pt.text.mid(from, length), formatOf(formatRun(p)).qfont);
     QList<QTextLayout::FormatRange> formats;
     for (QTextLayout::FormatRange r : pt.formats) {
         const int start = std::max(r.start, from), end = std::min(r.start + r.length, from + length);
@@ -162,18 +192,21 @@ struct PageRenderer::Fragment {
     int textFrom = 0;  // the first line's start in the paragraph's text
     int lines = 0;
     std::size_t runsBegin = 0, runsEnd = 0;  // its glyph runs in the page's
+    // Underlined (or struck) text is drawn from its layout: Qt places a glyph run's
+    // decorations wrongly under a scaled painter.
+    bool decorated = false;
 };
 
 // The glyphs of one font in one line, as the layout placed them: painting draws these and
 // lays nothing out again. Compact, as a long merge keeps every page's glyphs.
 struct PageRenderer::KeptRun {
-    QPointF origin;          // where the line's layout was drawn from, twips on the page
+    float dy = 0;             // where the line's layout is drawn from, below the fragment's top
     std::uint32_t first = 0;  // the glyphs' place in the page's arrays
     std::uint32_t count = 0;
     std::uint32_t font = 0;   // in fonts_
     float y = 0;              // the baseline in the layout, when every glyph sits on it
-    bool flat = true;         // false: each glyph's own y is kept, from yFirst on
-    std::uint32_t yFirst = 0;
+    std::uint32_t yFirst = 0;  // each glyph's own y, when not flat
+    bool flat = true;
     bool underline = false, overline = false, strikeOut = false;
 };
 
@@ -245,14 +278,15 @@ private:
         return static_cast<std::uint32_t>(lastFont_);
     }
 
-    // The line's glyphs as the layout placed them, drawn later from `origin` on the page.
-    void keep(Page& page, const QTextLine& line, const QPointF& origin) {
+    // The line's glyphs as the layout placed them, drawn later from `top` (twips below the
+    // fragment's top) at the fragment's left edge.
+    void keep(Page& page, const QTextLine& line, qreal top) {
         for (const QGlyphRun& g : line.glyphRuns()) {
             const QList<quint32> indexes = g.glyphIndexes();
             const QList<QPointF> positions = g.positions();
             if (indexes.isEmpty() || positions.size() != indexes.size()) continue;
             KeptRun k;
-            k.origin = origin;
+            k.dy = static_cast<float>(top);
             k.first = static_cast<std::uint32_t>(page.glyphs.size());
             k.count = static_cast<std::uint32_t>(indexes.size());
             k.font = fontIndex(g.rawFont());
@@ -294,8 +328,9 @@ private:
             }
             ++f->lines;
             f->box.setHeight(f->box.height() + line.height());
-            keep(page, line, QPointF(f->box.left(), y_ - line.y()));
+            keep(page, line, y_ - line.y() - f->box.top());
             f->runsEnd = page.runs.size();
+            f->decorated = f->decorated || decorated(page, *f);
             y_ += line.height();
             return true;
         });
@@ -313,12 +348,19 @@ private:
                 continue;
             }
             forEachLine(pt, p, 0, f.box.width(), [&](const QTextLine& line, int) {
-                keep(page, line, QPointF(f.box.left(), y - line.y()));
+                keep(page, line, y - line.y() - f.box.top());
                 y += line.height();
                 return y < f.box.bottom();
             });
         }
         f.runsEnd = page.runs.size();
+        f.decorated = decorated(page, f);
+    }
+
+    static bool decorated(const Page& page, const Fragment& f) {
+        for (std::size_t i = f.runsBegin; i < f.runsEnd; ++i)
+            if (page.runs[i].underline || page.runs[i].overline || page.runs[i].strikeOut) return true;
+        return false;
     }
 
     // The height a cell's content needs at its width, counted no further than `enough`.
@@ -440,12 +482,18 @@ void PageRenderer::paintPage(QPainter& painter, int index, const QRectF& target,
     for (const Fragment& f : page.fragments) {
         if (!f.box.adjusted(0, 0, 0, 1).intersects(shown)) continue;
         if (f.paragraph) {
-            paintRuns(painter, page, f);
+            if (f.decorated)
+                paintLaidOutAgain(painter, f);
+            else
+                paintRuns(painter, page, f);
             continue;
         }
         painter.save();
         painter.setClipRect(f.box, Qt::IntersectClip);
-        paintRuns(painter, page, f);
+        if (f.decorated)
+            paintLaidOutAgain(painter, f);
+        else
+            paintRuns(painter, page, f);
         painter.restore();
     }
 
@@ -466,11 +514,13 @@ void PageRenderer::paintRuns(QPainter& painter, const Page& page, const Fragment
     QList<QPointF> positions;
     for (std::size_t i = f.runsBegin; i < f.runsEnd; ++i) {
         const KeptRun& k = page.runs[i];
+        // Placed where they go: Qt draws a run's underline from its positions alone.
+        const qreal left = f.box.left(), top = f.box.top() + k.dy;
         indexes.resize(k.count);
         positions.resize(k.count);
         for (std::uint32_t g = 0; g < k.count; ++g) {
             indexes[g] = page.glyphs[k.first + g];
-            positions[g] = QPointF(page.xs[k.first + g], k.flat ? k.y : page.ys[k.yFirst + g]);
+            positions[g] = QPointF(left + page.xs[k.first + g], top + (k.flat ? k.y : page.ys[k.yFirst + g]));
         }
         run.setRawFont(fonts_[k.font]);
         run.setGlyphIndexes(indexes);
@@ -478,7 +528,34 @@ void PageRenderer::paintRuns(QPainter& painter, const Page& page, const Fragment
         run.setUnderline(k.underline);
         run.setOverline(k.overline);
         run.setStrikeOut(k.strikeOut);
-        painter.drawGlyphRun(k.origin, run);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+}
+
+void PageRenderer::paintLaidOutAgain(QPainter& painter, const Fragment& f) const {
+    if (f.paragraph) {
+        int left = f.lines;
+        qreal y = f.box.top();
+        forEachLine(paragraphText(*f.paragraph), *f.paragraph, f.textFrom, f.box.width(), [&](const QTextLine& line, int) {
+            line.draw(&painter, QPointF(f.box.left(), y - line.y()));
+            y += line.height();
+            return --left > 0;
+        });
+        return;
+    }
+    qreal y = f.box.top();
+    for (const rtf::Paragraph& p : f.cell->paragraphs) {
+        if (y >= f.box.bottom()) break;
+        const ParagraphText pt = paragraphText(p);
+        if (pt.text.isEmpty()) {
+            y += emptyLineHeight(formatRun(p));
+            continue;
+        }
+        forEachLine(pt, p, 0, f.box.width(), [&](const QTextLine& line, int) {
+            line.draw(&painter, QPointF(f.box.left(), y - line.y()));
+            y += line.height();
+            return y < f.box.bottom();
+        });
     }
 }
 

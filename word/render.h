@@ -64,6 +64,7 @@ private:
     struct Page;
     class Layout;
     void paintRuns(QPainter& painter, const Page& page, const Fragment& f) const;
+    void paintLaidOutAgain(QPainter& painter, const Fragment& f) const;
     std::shared_ptr<const rtf::Document> doc_;
     std::vector<Page> pages_;
     std::vector<CellBox> cells_;
