@@ -55,7 +55,10 @@ void ConvertFieldTokens() {
         platform::DispatchResult text = WordFunc(32789);
         if (text.failed()) return;
         const QString name = text.value.toString().mid(1);
-        if (WordCall(167, Args({name})).failed()) return;
+        // A token naming no field («») stands for no data: it becomes nothing, never a merge
+        // field without a name.
+        const bool noField = name.trimmed().isEmpty();
+        if ((noField ? WordCall(49170) : WordCall(167, Args({name}))).failed()) return;
         if (WordCall(32920).failed() || WordCall(32920, Args({QStringLiteral("»")})).failed()) return;
         if (WordCall(49170).failed()) return;
     }
