@@ -3,6 +3,8 @@
 #include "app/frmMain.h"
 #include "catalogue/frm02.h"
 #include "catalogue/frm03.h"
+#include "datasource/frm04.h"
+#include "datasource/frm05.h"
 #include "datasource/frm08.h"
 #include "datasource/frm09.h"
 #include "design/frm06.h"
@@ -20,6 +22,8 @@ void StartWizard() {
     vb::Forms::registerForm(QStringLiteral("frm01"), [] { return std::make_unique<frm01>(); });
     vb::Forms::registerForm(QStringLiteral("frm02"), [] { return std::make_unique<frm02>(); });
     vb::Forms::registerForm(QStringLiteral("frm03"), [] { return std::make_unique<frm03>(); });
+    vb::Forms::registerForm(QStringLiteral("frm04"), [] { return std::make_unique<frm04>(); });
+    vb::Forms::registerForm(QStringLiteral("frm05"), [] { return std::make_unique<frm05>(); });
     vb::Forms::registerForm(QStringLiteral("frm08"), [] { return std::make_unique<frm08>(); });
     vb::Forms::registerForm(QStringLiteral("frm09"), [] { return std::make_unique<frm09>(); });
     vb::Forms::registerForm(QStringLiteral("frm06"), [] { return std::make_unique<frm06>(); });

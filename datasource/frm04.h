@@ -35,4 +35,5 @@ private:
     void cmdView_Click();
     void cmdNext_Click();
     void cmdBack_Click();
+    void ShowSelectionState();
 };

@@ -127,9 +127,11 @@ void frm08::txtFile_KeyPress(int& keyAscii) {
 }
 
 void frm08::cmdSave_Click() {
-    // Flags 6: ask before replacing a file, no read-only box. The page's own question about
-    // an existing list comes on Next, so the dialog does not ask.
-    (void)this;
+    // The dialog does not ask before an existing file: Next asks whether to open that list,
+    // which is never replaced.
+    const QString chosen = platform::Desktop::get().saveAsDialog(
+        {txtFile.Text(), LoadResString(356), gWizard.sDocFolder, hWnd()});
+    if (!chosen.isEmpty()) txtFile.setText(chosen);
 }
 
 void frm08::cmdNext_Click() {

@@ -140,6 +140,7 @@ void LiveDesktop::bringOtherInstanceToFront(const QString& title) {
 int LiveDesktop::askMessage(const QString& text, int style, const QString& title) {
     QMessageBox box;
     box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);  // paths and values the data holds are shown as they are
     box.setText(text);
     switch (style & 0xF0) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;

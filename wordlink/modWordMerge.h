@@ -46,3 +46,9 @@ std::int16_t AskListComplete();
 std::int16_t GetDataFieldNames(QString& dataFile, QString& details, vb::ListBox& list);
 // As GetDataFieldNames, with the first record's values into values, row for row.
 std::int16_t LoadDataRecord(QString& dataFile, QString& details, vb::ListBox& names, vb::ListBox& values);
+
+// How many document windows Word has (through goWordBasic). FileOpen of a document that is
+// already open only activates it, so an unchanged count after an open tells the user had it open.
+int WordWindowCount();
+// Word's main window back from the task bar when it is minimized.
+void RestoreMinimizedWord();
