@@ -201,18 +201,22 @@ QString Harness::path(const QString& relative) const {
     return root_ + QLatin1Char('/') + relative;
 }
 
-int Harness::run(const QString& script) {
+bool Harness::load(const QString& script) {
     QString error;
     commands_.clear();
+    next_ = 0;
     if (!parseScript(script, &commands_, &error)) {
         log_ << QStringLiteral("script error %1").arg(error);
-        return 2;
+        return false;
     }
     // {sandbox} inside any string stands for the sandbox folder.
     for (Command& c : commands_)
         for (int i = 0; i < c.args.size(); ++i)
             if (c.quoted[static_cast<std::size_t>(i)]) c.args[i].replace(QLatin1String("{sandbox}"), root_);
-    next_ = 0;
+    return true;
+}
+
+int Harness::runRest() {
     while (next_ < commands_.size()) {
         idleSpins_ = 0;
         waitSite_.clear();
@@ -221,6 +225,20 @@ int Harness::run(const QString& script) {
         settle();
     }
     return failures_.isEmpty() ? 0 : 1;
+}
+
+int Harness::run(const QString& script) {
+    if (!load(script)) return 2;
+    return runRest();
+}
+
+int Harness::runDuring(const QString& script, const std::function<void()>& action) {
+    if (!load(script)) return 2;
+    idleSpins_ = 0;
+    waitSite_.clear();
+    platform::RaiseEvent(action);
+    settle();
+    return runRest();
 }
 
 void Harness::settle() {
