@@ -6,6 +6,7 @@
 
 #include "platform/automation.h"
 #include "platform/desktop.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/windows.h"
 #include "word/mainwindow.h"
@@ -217,10 +218,9 @@ std::optional<rtf::Document> readDocumentFile(const QString& file, SourceError* 
 }
 
 bool writeDocumentFile(const rtf::Document& doc, const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    // A full disk or a failed write leaves the file as it was (or none), never half a document.
     const std::string bytes = rtf::write(doc);
-    return f.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+    return platform::saveWholeFile(file, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 }  // namespace word
