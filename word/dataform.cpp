@@ -11,6 +11,7 @@
 #include "platform/windows.h"
 #include "rtf/document.h"
 #include "word/application.h"
+#include "word/datasource.h"
 
 namespace word {
 
@@ -19,15 +20,6 @@ namespace {
 DataForm*& openForm() {
     static DataForm* form = nullptr;
     return form;
-}
-
-QString cellText(const rtf::Cell& c) {
-    QString t;
-    for (std::size_t i = 0; i < c.paragraphs.size(); ++i) {
-        if (i > 0) t += QLatin1Char('\r');
-        t += QString::fromStdU16String(c.paragraphs[i].text());
-    }
-    return t;
 }
 
 // The cell's format for new text: its own first run, else the header's, not bold.

@@ -27,15 +27,6 @@ struct MergeSource::Store {
 
 namespace {
 
-QString cellText(const rtf::Cell& c) {
-    QString t;
-    for (std::size_t i = 0; i < c.paragraphs.size(); ++i) {
-        if (i > 0) t += QLatin1Char('\r');
-        t += QString::fromStdU16String(c.paragraphs[i].text());
-    }
-    return t;
-}
-
 bool tooManyCells(qsizetype records, int fields) { return records * std::max(fields, 1) > kMaxSourceCells; }
 
 // Walks delimited text from `from`, row by row, handing the sink each character of a field,
@@ -176,6 +167,15 @@ qsizetype rtfCellCount(const QByteArray& bytes) {
 }
 
 }  // namespace
+
+QString cellText(const rtf::Cell& c) {
+    QString t;
+    for (std::size_t i = 0; i < c.paragraphs.size(); ++i) {
+        if (i > 0) t += QLatin1Char('\r');
+        t += QString::fromStdU16String(c.paragraphs[i].text());
+    }
+    return t;
+}
 
 QString sourceErrorText(SourceError e) {
     switch (e) {

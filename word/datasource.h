@@ -72,6 +72,9 @@ bool looksLikeText(const QByteArray& bytes);
 // a quote. Empty rows are no records. nullopt when the header names no field.
 std::optional<MergeSource> parseDelimited(const QString& text, SourceError* error = nullptr);
 
+// A table cell's text, its paragraphs separated by CR.
+QString cellText(const rtf::Cell& c);
+
 // The first table of a document with rows: its first row names the fields.
 std::optional<MergeSource> tableSource(const rtf::Document& doc, SourceError* error = nullptr);
 

@@ -101,7 +101,8 @@ TEST(DataFilePage, OpenThroughTheWordProcessor) {
              Case{"quoted", "\"\\\"%1\\\"\"", "%1", 1},
              Case{"with a connection only", "\"data/a.txt\" \"DSN=Osoitteet\" \"\" \"\"", "%1\tDSN=Osoitteet\t\t", 1},
              Case{"cancelled", "none", "", 0},
-             Case{"a file that is not there", "\"data/puuttuu.txt\"", "%2", 0},
+             // the dialog gives only files that exist
+             Case{"a file that is not there", "\"data/puuttuu.txt\"", "", 0},
          }) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<harness::Harness> h = OnDataFilePage([](harness::Harness&) {
@@ -115,7 +116,7 @@ TEST(DataFilePage, OpenThroughTheWordProcessor) {
                   0)
             << h->logText().toStdString();
         QString stored = c.stored;
-        stored.replace("%1", file).replace("%2", h->path("data/puuttuu.txt"));
+        stored.replace("%1", file);
         EXPECT_EQ(MruValue(*h, "a"), stored.isEmpty() ? QString() : Quote(stored)) << h->logText().toStdString();
         EXPECT_EQ(h->value("frm04.List1.ListCount"), QString::number(c.rows));
         // Next and View only while a row is selected.
@@ -205,7 +206,7 @@ TEST(FieldChooser, AHeaderWithoutRecordsIsASourceWithFields) {
         << h->logText().toStdString();
 }
 
-TEST(FieldChooser, DISABLED_AFileThatIsNoDataSourceEndsTheWizardWithItsError) {
+TEST(FieldChooser, AFileThatIsNoDataSourceEndsTheWizardWithItsError) {
     for (const QByteArray& content : {QByteArray("\x01\x02\xff\xfe\x00junk\x00\x00", 10), QByteArray()}) {
         auto h = OnDataFilePage([&](harness::Harness& h) {
             QDir().mkpath(h.path("data"));
@@ -255,6 +256,55 @@ TEST(DataFilePage, AListMadeByTheWizardIsRecognisedByItsFieldFormat) {
         EXPECT_TRUE(h->logText().contains("word 80(\"" + h->path("data/LISTA.DOC") + "\")")) << h->logText().toStdString();
         EXPECT_EQ(h->value("page"), madeByWizard ? "frm09" : "frm05");
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::unique_ptr<harness::Harness> WithList(const QString& listDocument) {
+    return OnDataFilePage([&](harness::Harness& h) {
+        return "file \"program/SADUSEN.DOC\" " + Quote(ListDocument("0 1")) + "\nfile \"data/lista.doc\" " + Quote(listDocument) +
+               "\n" + Recent("MRUList", "a") + Recent("a", h.path("data/lista.doc"));
+    });
+}
+
+QString FileText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("<missing>");
+}
+
+TEST(DataFilePage, ViewShowsTheListInTheDataFormUntilTheUserSaysItIsComplete) {
+    auto h = WithList(ListDocument(""));
+    ASSERT_EQ(h->run("click frm04.cmdView\nexpect foreground \"dataform\"\nexpect word.enabled \"True\"\n"
+                     "data-form \"Bo\" \"Tie 2\"\nanswer No\ndata-form close\n"
+                     // No: the form comes back
+                     "expect foreground \"dataform\"\ndata-form \"Cid\" \"Polku 3\"\nanswer Yes\ndata-form close\n"
+                     "expect page \"frm04\"\nexpect foreground \"frm04\"\nexpect word.enabled \"False\"\n"
+                     "expect word.documents \"1\"\nexpect frm04.List1.ListCount \"1\"\n"),
+              0)
+        << h->logText().toStdString();
+    const QString log = h->logText();
+    EXPECT_EQ(log.count("text=\"Oletko syöttänyt tiedot koko luetteloa varten?\\r\\n\\r\\nJos haluat lisätä tietoja luetteloon, "
+                        "napsauta Ei ja napsauta sitten Uusi-painiketta.\""),
+              2)
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("style=4132")) << log.toStdString();
+    const QString saved = FileText(h->path("data/lista.doc"));
+    EXPECT_TRUE(saved.contains("Bo") && saved.contains("Polku 3")) << saved.toStdString();
+    // Viewing does not touch the recent files.
+    EXPECT_FALSE(log.contains("MRU Data Files")) << log.toStdString();
+}
+
+TEST(DataFilePage, ViewOfAListDeletedMeanwhileMakesNoEmptyList) {
+    auto h = WithList(ListDocument(""));
+    ASSERT_EQ(h->run("delete \"data/lista.doc\"\nclick frm04.cmdView\nexpect page \"frm04\"\nexpect word.documents \"1\"\n"
+                     "expect frm04.List1.ListCount \"0\"\nexpect frm04.cmdNext.Enabled \"False\"\n"),
+              0)
+        << h->logText().toStdString();
+    EXPECT_EQ(FileText(h->path("data/lista.doc")), "<missing>");
+    EXPECT_TRUE(h->logText().contains("Ohjattu Orlix-toiminto ei löydä tiedostoa '" + h->path("data/lista.doc")))
+        << h->logText().toStdString();
 }
 
 }  // namespace

@@ -66,3 +66,22 @@ TEST(DataFileRoad, SevenRecordsOnAThreeByTenSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataFileRoad, ASourceWithoutRecordsIsToldNotBuiltAsAnEmptySheet) {
+    harness::Harness h;
+    ASSERT_EQ(h.run("install\nfile \"data/tyhja.txt\" \"Nimi;Katu\\r\\n\"\nstart\nclick frm01.cmdNext\nselect frm02.List1 0\n"
+                    "click frm02.cmdNext\nclick frm03.opt(0)\nclick frm03.cmdNext\nopen-data \"data/tyhja.txt\"\n"
+                    "click frm04.cmdOpen\nclick frm04.cmdNext\nexpect frm05.List1.ListCount \"2\"\nclick frm05.cmdInsFld\n"
+                    "click frm05.cmdNext\nclick frm06.cmdNext\nclick frm07.cmdDone\n"
+                    "expect ended \"False\"\nexpect page \"frm07\"\nexpect foreground \"frm07\"\nexpect word.enabled \"False\"\n"),
+              0)
+        << h.logText().toStdString();
+    EXPECT_TRUE(h.logText().contains("text=\"Ohjattu toiminto ei voinut avata tiedostoa '" + h.path("data/tyhja.txt") +
+                                     "', koska se ei sisältänyt kelvollista tietokantaa.\""))
+        << h.logText().toStdString();
+    EXPECT_FALSE(h.logText().contains("word 676(")) << h.logText().toStdString();
+}
+
+}  // namespace

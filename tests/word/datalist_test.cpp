@@ -154,7 +154,7 @@ TEST(WordLists, AnUnchangedListIsNotRewrittenByClosingItWithSave) {
 TEST(WordLists, OnlyRegularFilesOfTextOrRtfOpenOrAttach) {
     wordtest::WordSession w;
     QTemporaryDir dir;
-    const QByteArray junk("MZ\x90\0\x03\0\0\0\x04\0\0\0\xFF\xFF", 16);
+    const QByteArray junk("MZ\x90\0\x03\0\0\0\x04\0\0\0\xFF\xFF", 14);
     const QString binary = Write(dir, "ohjelma.doc", junk);
     const QString fifo = dir.filePath("putki.txt");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
