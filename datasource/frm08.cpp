@@ -109,10 +109,7 @@ void frm08::Form_Load() {
 void frm08::Form_Activate() { StandardActivate(&txtFile); }
 
 void frm08::LoadCaptions() {
-    cmdHelp.setCaption(LoadResString(1));
-    cmdBack.setCaption(LoadResString(2));
-    cmdNext.setCaption(LoadResString(3));
-    cmdCancel.setCaption(LoadResString(4));
+    // The four frame buttons have their captions from the standard load.
     setCaption(LoadResString(350));
     for (int i = 0; i <= 3; ++i) lbl(i).setCaption(LoadResString(351 + i));
     cmdSave.setCaption(LoadResString(355));

@@ -125,10 +125,7 @@ void frm09::Form_Load() {
 void frm09::Form_Activate() { StandardActivate(&cmdNext); }
 
 void frm09::LoadCaptions() {
-    cmdHelp.setCaption(LoadResString(1));
-    cmdBack.setCaption(LoadResString(2));
-    cmdNext.setCaption(LoadResString(3));
-    cmdCancel.setCaption(LoadResString(4));
+    // The four frame buttons have their captions from the standard load.
     setCaption(LoadResString(400));
     lbl(0).setCaption(LoadResString(401));
     lbl(2).setCaption(LoadResString(403));
