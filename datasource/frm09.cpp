@@ -134,7 +134,7 @@ void frm09::LoadCaptions() {
 }
 
 void frm09::LoadRecord() {
-    const bool newList = gWizard.nCreateType != 0;
+    const bool newList = gWizard.nCreateType != CreateType::ExistingDataFile;
     QString file = newList ? gWizard.sNewListFile : gWizard.sDataFile;
     QString details = newList ? QString() : gWizard.sDataSourceInfo;
     const QString shownPath = file;
@@ -161,5 +161,5 @@ void frm09::cmdNext_Click() {
 }
 
 void frm09::cmdBack_Click() {
-    GoToPage(gWizard.nCreateType != 0 ? QStringLiteral("frm08") : QStringLiteral("frm04"));
+    GoToPage(gWizard.nCreateType != CreateType::ExistingDataFile ? QStringLiteral("frm08") : QStringLiteral("frm04"));
 }

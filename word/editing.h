@@ -130,8 +130,4 @@ private:
 // Brings a body into the shape editing keeps; the selection is clamped by the Editor.
 void normalizeBody(rtf::Document& doc);
 
-// Twips of a measure as the commands take it: a number of points, or a text of a number
-// with a unit ("0.5\"", "1,25 in", "2 cm", "10 mm", "12 pt", "1 pi", "720 tw"; no unit: points).
-std::optional<double> measureTwips(const QString& text);
-
 }  // namespace word
