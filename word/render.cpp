@@ -180,6 +180,26 @@ void forEachLine(const ParagraphText& pt, const rtf::Paragraph& p, int from, qre
     }
 }
 
+// Calls onLine(line, y) for each line of a cell that painting shows: from the top of `box`,
+// each line that starts above its bottom edge; emptyHeight gives an empty paragraph's height.
+template <class EmptyHeight, class OnLine>
+void forEachCellLine(const rtf::Cell& cell, const QRectF& box, EmptyHeight emptyHeight, OnLine onLine) {
+    qreal y = box.top();
+    for (const rtf::Paragraph& p : cell.paragraphs) {
+        if (y >= box.bottom()) break;
+        const ParagraphText pt = paragraphText(p);
+        if (pt.text.isEmpty()) {
+            y += emptyHeight(formatRun(p));
+            continue;
+        }
+        forEachLine(pt, p, 0, box.width(), [&](const QTextLine& line, int) {
+            onLine(line, y);
+            y += line.height();
+            return y < box.bottom();
+        });
+    }
+}
+
 QRectF pageRect(const QSizeF& paper) { return QRectF(QPointF(0, 0), paper); }
 
 }  // namespace
@@ -336,23 +356,11 @@ private:
         });
     }
 
-    // A cell's lines as painting shows them: from its top, each line that starts above its
-    // bottom edge.
+    // A cell's lines as painting shows them.
     void keepCell(Page& page, Fragment& f) {
-        qreal y = f.box.top();
-        for (const rtf::Paragraph& p : f.cell->paragraphs) {
-            if (y >= f.box.bottom()) break;
-            const ParagraphText pt = paragraphText(p);
-            if (pt.text.isEmpty()) {
-                y += emptyHeight(formatRun(p));
-                continue;
-            }
-            forEachLine(pt, p, 0, f.box.width(), [&](const QTextLine& line, int) {
-                keep(page, line, y - line.y() - f.box.top());
-                y += line.height();
-                return y < f.box.bottom();
-            });
-        }
+        forEachCellLine(
+            *f.cell, f.box, [this](const rtf::Run& run) { return emptyHeight(run); },
+            [&](const QTextLine& line, qreal y) { keep(page, line, y - line.y() - f.box.top()); });
         f.runsEnd = page.runs.size();
         f.decorated = decorated(page, f);
     }
@@ -543,20 +551,9 @@ void PageRenderer::paintLaidOutAgain(QPainter& painter, const Fragment& f) const
         });
         return;
     }
-    qreal y = f.box.top();
-    for (const rtf::Paragraph& p : f.cell->paragraphs) {
-        if (y >= f.box.bottom()) break;
-        const ParagraphText pt = paragraphText(p);
-        if (pt.text.isEmpty()) {
-            y += emptyLineHeight(formatRun(p));
-            continue;
-        }
-        forEachLine(pt, p, 0, f.box.width(), [&](const QTextLine& line, int) {
-            line.draw(&painter, QPointF(f.box.left(), y - line.y()));
-            y += line.height();
-            return y < f.box.bottom();
-        });
-    }
+    forEachCellLine(*f.cell, f.box, emptyLineHeight, [&](const QTextLine& line, qreal y) {
+        line.draw(&painter, QPointF(f.box.left(), y - line.y()));
+    });
 }
 
 bool PageRenderer::print(QPrinter& printer) const {
