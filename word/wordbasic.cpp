@@ -5,6 +5,7 @@
 #include "platform/automation.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
+#include "platform/label_limits.h"
 #include "platform/windows.h"
 #include "word/application.h"
 #include "word/editing.h"
@@ -477,7 +478,8 @@ private:
     // Label set-up: a new document laid out as the sheet, a table of the labels with gap columns.
     static void labelSetup(Application& app, const platform::DispatchArgs& args) {
         const int across = number(arg(args, 5), 1), down = number(arg(args, 6), 1);
-        if (across < 1 || across > 31 || down < 1 || down > 1000) throw CommandError(kOutOfRange);
+        if (across < 1 || across > platform::kMaxLabelsAcross || down < 1 || down > platform::kMaxLabelsDown)
+            throw CommandError(kOutOfRange);
         auto m = [&](int position, int fallback) {
             const auto v = optionalMeasure(args, position, 0, kMaxMeasure);
             return v ? *v : fallback;
