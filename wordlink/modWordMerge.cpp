@@ -17,6 +17,8 @@ QString gsBuiltDocWindow;
 
 namespace {
 
+BuildError gBuildError;
+
 const QString kAutoText = QStringLiteral("Orlix Wizard Text");
 
 // A Word call of the build that failed: the build leaves through its failure exit.
@@ -36,6 +38,8 @@ void PutOnClipboard(const QString& rtf) {
 }
 
 }  // namespace
+
+const BuildError& LastBuildError() { return gBuildError; }
 
 QString Inches(double inches) {
     if (!std::isfinite(inches)) inches = 0;
@@ -109,8 +113,12 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
     const auto usersClipboard = clip.save();
     bool smartWasOn = false, smartSwitchedOff = false;
     int result = 0;
+    gBuildError = BuildError{};
     try {
-        if (!NewWordBasic()) throw BuildFailed{};
+        if (!NewWordBasic()) {
+            gBuildError = BuildError{429, QStringLiteral("ActiveX component can't create object")};
+            throw BuildFailed{};
+        }
         Must(WordCall(33041));
         if (Must(WordFunc(32805, Args({0}))).value.toString().isEmpty()) Must(WordCall(301));
         Must(WordCall(489, {Named(5, p.nLabelsAcross), Named(6, p.nLabelsDown), Named(15, 1),
@@ -241,6 +249,8 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
         result = 1;
     } catch (const BuildFailed&) {
         result = 0;
+        const platform::DispatchResult& failure = LastWordFailure();
+        if (gBuildError.number == 0) gBuildError = BuildError{failure.error, failure.errorText};
     }
     if (smartSwitchedOff && smartWasOn) WordCall(224, {Named(5, 1)});
     desktop.setPointer(platform::Pointer::Default);
