@@ -58,9 +58,13 @@ public:
         root_ = root;
         return true;
     }
+    QString damagedCopy() const override { return damagedCopy_; }
+    // For tests: as if damaged contents had been set aside there.
+    void setDamagedCopy(const QString& path) { damagedCopy_ = path; }
 
 private:
     QJsonObject root_;
+    QString damagedCopy_;
 };
 
 // A JSON file replaced atomically, shared with other processes: every change takes the lock
