@@ -64,6 +64,16 @@ std::string Problems(const CompileResult& r) {
     return s;
 }
 
+// The one problem of a source whose second row (line 5) is refused for reason.
+void ExpectRefusedRow(const CompileResult& result, const char* reason, const std::string& what) {
+    ASSERT_EQ(result.problems.size(), 1) << what << "\n" << Problems(result);
+    EXPECT_EQ(result.problems[0].line, 5) << what;
+    EXPECT_TRUE(result.problems[0].reason.startsWith(QString::fromUtf8(reason)))
+        << what << ": " << result.problems[0].reason.toStdString();
+    EXPECT_TRUE(result.bytes.isEmpty()) << what;
+    EXPECT_EQ(result.records, 0) << what;
+}
+
 TEST(CatalogueCompiler, WritesOneRecordPerRow) {
     auto second = GoodRow();
     second[QStringLiteral("sSKU")] = QStringLiteral("€1");
@@ -184,11 +194,7 @@ TEST(CatalogueCompiler, RefusesProductsThatMakeNoSense) {
             EXPECT_TRUE(result.problems.isEmpty()) << what << "\n" << Problems(result);
             continue;
         }
-        ASSERT_EQ(result.problems.size(), 1) << what << "\n" << Problems(result);
-        EXPECT_EQ(result.problems[0].line, 5) << what;
-        EXPECT_TRUE(result.problems[0].reason.startsWith(QString::fromUtf8(c.reason)))
-            << what << ": " << result.problems[0].reason.toStdString();
-        EXPECT_TRUE(result.bytes.isEmpty()) << what;
+        ExpectRefusedRow(result, c.reason, what);
     }
 }
 
@@ -235,12 +241,7 @@ TEST(CatalogueCompiler, RefusesRowsItCannotEncode) {
             EXPECT_EQ(result.bytes.size(), 3 * 264) << what;
             continue;
         }
-        ASSERT_EQ(result.problems.size(), 1) << what << "\n" << Problems(result);
-        EXPECT_EQ(result.problems[0].line, 5) << what;
-        EXPECT_TRUE(result.problems[0].reason.startsWith(QString::fromUtf8(c.reason)))
-            << what << ": " << result.problems[0].reason.toStdString();
-        EXPECT_TRUE(result.bytes.isEmpty()) << what;
-        EXPECT_EQ(result.records, 0) << what;
+        ExpectRefusedRow(result, c.reason, what);
     }
 }
 
