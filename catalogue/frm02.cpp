@@ -102,16 +102,14 @@ void frm02::LoadCaptions() {
 
 void frm02::LoadProductList() {
     const QString path = ProductFilePath();
-    if (!FileExists(path, true)) ExitWizard();
+    if (!FileExistsOrTold(path)) ExitWizard();
     std::int16_t file = OpenProductFile(path);
     if (file == 0) ExitWizard();
     const std::int16_t count = ProductFileRecordCount(file);
     if (count < 1) {
         // A catalogue without one whole record offers nothing to choose.
         CloseFile(file);
-        platform::Desktop::get().beep();
-        platform::Desktop::get().setPointer(platform::Pointer::Default);
-        MsgBox(LoadResString(611) + path + LoadResString(612), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        ShowFileMissing(path);
         ExitWizard();
     }
     gaProductIndex.assign(static_cast<std::size_t>(count) + 1, {});
@@ -150,7 +148,7 @@ bool frm02::LoadReferencedProduct(std::int16_t fileNo) {
 
 bool frm02::ReadChosenProduct() {
     const QString path = ProductFilePath();
-    if (!FileExists(path, true)) ExitWizard();
+    if (!FileExistsOrTold(path)) ExitWizard();
     std::int16_t file = OpenProductFile(path);
     if (file == 0) ExitWizard();
     // Kept, so that a reference naming no record leaves the product the user saw.

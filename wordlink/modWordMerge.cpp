@@ -21,6 +21,8 @@ QString gsBuiltDocWindow;
 
 namespace {
 
+BuildError gBuildError;
+
 const QString kAutoText = QStringLiteral("Orlix Wizard Text");
 
 // A Word call of the build that failed: the build leaves through its failure exit.
@@ -47,6 +49,8 @@ platform::DispatchResult SetSmartCutPaste(int on) {
 QString Measure(double inches) { return measure::WordText(inches); }
 
 }  // namespace
+
+const BuildError& LastBuildError() { return gBuildError; }
 
 void ConvertFieldTokens() {
     // A "«" is taken apart only once its "»" is known to follow, so that a mark without its
@@ -121,8 +125,12 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
     const auto usersClipboard = clip.save();
     bool smartWasOn = false, smartSwitchedOff = false;
     int result = 0;
+    gBuildError = BuildError{};
     try {
-        if (!NewWordBasic()) throw BuildFailed{};
+        if (!NewWordBasic()) {
+            gBuildError = BuildError{429, QStringLiteral("ActiveX component can't create object")};
+            throw BuildFailed{};
+        }
         Must(WordCall(wb::ScreenUpdating));
         if (Must(WordFunc(wb::WindowName, Args({0}))).value.toString().isEmpty()) Must(WordCall(wb::FileNewDefault));
         {
@@ -273,6 +281,8 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
         result = 1;
     } catch (const BuildFailed&) {
         result = 0;
+        const platform::DispatchResult& failure = LastWordFailure();
+        if (gBuildError.number == 0) gBuildError = BuildError{failure.error, failure.errorText};
     }
     if (smartSwitchedOff && smartWasOn) SetSmartCutPaste(1);
     desktop.setPointer(platform::Pointer::Default);

@@ -88,6 +88,10 @@ Control::Control(Form& form, QString name, int index, QWidget* widget)
 Control::~Control() {
     form_.removeControl(this);
     if (widget_) {
+        // The widget outlives the control until Qt deletes it; what it still receives must
+        // not reach the handlers bound to this control.
+        widget_->blockSignals(true);
+        for (QObject* child : widget_->findChildren<QObject*>()) child->blockSignals(true);
         widget_->hide();
         widget_->deleteLater();
     }

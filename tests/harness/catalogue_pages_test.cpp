@@ -188,6 +188,15 @@ TEST(ProductPage, CataloguesThatOfferNothingEndTheWizard) {
     Expect(missing, "start\nexpect ended \"True\"\nexpect word.enabled \"True\"\n");
 }
 
+TEST(ProductPage, AProductsSettingTooLongForAFileNameIsToldAsAMissingCatalogue) {
+    harness::Harness tooLong;
+    const QString products(300, u'P');
+    ASSERT_EQ(tooLong.run("install\nsetting Products \"" + products + "\"\n"), 0);
+    Expect(tooLong, "start\nexpect ended \"True\"\n");
+    EXPECT_TRUE(tooLong.logText().contains("ei löydä tiedostoa '" + tooLong.path("program/QX" + products + "EN.DAT") + "'"))
+        << tooLong.logText().toStdString();
+}
+
 TEST(ProductPage, DamagedRecordsStillGiveAWorkingList) {
     harness::Harness h;
     ASSERT_EQ(h.run("install\n"), 0);

@@ -109,12 +109,19 @@ TEST(Road, LongListQuestionBeforeAPreviewOfMergedLabels) {
     EXPECT_FALSE(h->logText().contains("word 489(")) << h->logText().toStdString();
 }
 
-TEST(Road, AFailedBuildIsNotTakenForADocument) {
+TEST(Road, AFailedBuildIsToldAndNotTakenForADocument) {
     auto h = OnDesignPage(0, "word fail 129\n");
-    ASSERT_EQ(h->run("click frm06.cmdNext\nclick frm07.cmdDone\nexpect ended \"False\"\nexpect page \"frm07\"\n"
-                     "expect gWizard.nDocState \"0\"\nexpect word.enabled \"False\"\n"),
+    ASSERT_EQ(h->run("type frm06.rtf(1) \"Aino\"\nclick frm06.cmdNext\nclick frm07.cmdDone\nexpect ended \"False\"\n"
+                     "expect page \"frm07\"\nexpect gWizard.nDocState \"0\"\nexpect word.enabled \"False\"\n"),
               0)
         << h->logText().toStdString();
+    const QStringList messages = h->log().filter(QRegularExpression("^message "));
+    ASSERT_EQ(messages.size(), 1) << h->logText().toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QString("message title=\"") + "Ohjattu Orlix-toiminto\" style=48 text=\"Error #"))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QRegularExpression(" text=\"Error #[1-9][0-9]* in BuildDocument \\([^)]+\\)\" -> OK$")))
+        << messages[0].toStdString();
 }
+
 
 }  // namespace
