@@ -79,7 +79,7 @@ void MainWindow::saveAs() {
     platform::RaiseEvent([&] {
         if (!writeDocumentFile(doc->content, path)) {
             platform::Desktop::get().messageBox(QStringLiteral("Tiedostoa ei voi tallentaa."), platform::MB_ICONEXCLAMATION,
-                                                QStringLiteral("Microsoft Word"));
+                                                kProgramName);
             return;
         }
         doc->path = QFileInfo(path).absoluteFilePath();
