@@ -190,7 +190,7 @@ PrintPreview::PrintPreview(const Document& doc, QWidget* parentWindow, platform:
     view_->setDocument(&doc.content);
     resize(parentWindow ? parentWindow->size().expandedTo(QSize(640, 600)) : QSize(760, 860));
 
-    const QString title = doc.name + QStringLiteral(" (Esikatselu)");
+    const QString title = kProgramName + QStringLiteral(" - ") + doc.name + QStringLiteral(" (Esikatselu)");
     setWindowTitle(title);
     platform::WindowManager& wm = platform::Desktop::get().windows();
     handle_ = wm.create(windowClass(), title, this, 0, false, owner);

@@ -372,7 +372,7 @@ TEST_F(WordPrintPreview, OpeningChangesTheTitleAndClosingRestoresItWithTheSignal
     word::showPrintPreview(*app);
     const platform::HWND h = previewWindow();
     ASSERT_NE(h, 0u);
-    EXPECT_EQ(wm().title(h), "Asiakirja1 (Esikatselu)");
+    EXPECT_EQ(wm().title(h), "Orlix Word - Asiakirja1 (Esikatselu)");
     EXPECT_EQ(wm().foreground(), h);
     EXPECT_EQ(wm().title(app->window()), "Orlix Word - Asiakirja1 (Esikatselu)");
     EXPECT_EQ(app->active()->variable("PrintPreview"), "0");
