@@ -3,6 +3,8 @@
 #include "app/frmMain.h"
 #include "catalogue/frm02.h"
 #include "catalogue/frm03.h"
+#include "datasource/frm04.h"
+#include "datasource/frm05.h"
 #include "design/frm06.h"
 #include "design/frm10.h"
 #include "design/frm07.h"
@@ -18,6 +20,8 @@ void StartWizard() {
     vb::Forms::registerForm(QStringLiteral("frm01"), [] { return std::make_unique<frm01>(); });
     vb::Forms::registerForm(QStringLiteral("frm02"), [] { return std::make_unique<frm02>(); });
     vb::Forms::registerForm(QStringLiteral("frm03"), [] { return std::make_unique<frm03>(); });
+    vb::Forms::registerForm(QStringLiteral("frm04"), [] { return std::make_unique<frm04>(); });
+    vb::Forms::registerForm(QStringLiteral("frm05"), [] { return std::make_unique<frm05>(); });
     vb::Forms::registerForm(QStringLiteral("frm06"), [] { return std::make_unique<frm06>(); });
     vb::Forms::registerForm(QStringLiteral("frm10"), [] { return std::make_unique<frm10>(); });
     vb::Forms::registerForm(QStringLiteral("frm12"), [] { return std::make_unique<frm12>(); });

@@ -17,7 +17,9 @@
 #include "platform/registry.h"
 #include "platform/scripted_desktop.h"
 #include "platform/windows.h"
+#include "platform/files.h"
 #include "word/application.h"
+#include "word/dataform.h"
 #include "word/editing.h"
 #include "word/preview.h"
 #include "word/render.h"
@@ -163,7 +165,8 @@ bool parseScript(const QString& text, std::vector<Command>* commands, QString* e
             QStringLiteral("type"), QStringLiteral("key"), QStringLiteral("close"),
             QStringLiteral("answer"), QStringLiteral("foreground"), QStringLiteral("help"),
             QStringLiteral("wait"), QStringLiteral("expect"), QStringLiteral("word"), QStringLiteral("dump"),
-            QStringLiteral("open-data"), QStringLiteral("shot"), QStringLiteral("preview"), QStringLiteral("caret"), QStringLiteral("click-at"),
+            QStringLiteral("open-data"), QStringLiteral("delete"), QStringLiteral("data-form"), QStringLiteral("save-as"),
+            QStringLiteral("volume"), QStringLiteral("shot"), QStringLiteral("preview"), QStringLiteral("caret"), QStringLiteral("click-at"),
         };
         if (!verbs.contains(c.verb)) {
             *error = QStringLiteral("line %1: unknown command %2").arg(c.line).arg(c.verb);
@@ -191,6 +194,7 @@ Harness::Harness(const QString& keepDir) {
     desktop_->setProgramFile(path(QStringLiteral("program/orlix-wizard")));
     word::registerWordProcessor();
     word::failingCommands().clear();
+    platform::clearVolumeLimits();
     QDir(root_).mkpath(QStringLiteral("program"));
     QDir(root_).mkpath(QStringLiteral("data"));
 }
@@ -198,6 +202,7 @@ Harness::Harness(const QString& keepDir) {
 Harness::~Harness() {
     word::Application::quit();
     word::failingCommands().clear();
+    platform::clearVolumeLimits();
     vb::Forms::reset();
     platform::Desktop::uninstall();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -208,14 +213,22 @@ QString Harness::path(const QString& relative) const {
     return root_ + QLatin1Char('/') + relative;
 }
 
-int Harness::run(const QString& script) {
+bool Harness::load(const QString& script) {
     QString error;
     commands_.clear();
+    next_ = 0;
     if (!parseScript(script, &commands_, &error)) {
         log_ << QStringLiteral("script error %1").arg(error);
-        return 2;
+        return false;
     }
-    next_ = 0;
+    // {sandbox} inside any string stands for the sandbox folder.
+    for (Command& c : commands_)
+        for (int i = 0; i < c.args.size(); ++i)
+            if (c.quoted[static_cast<std::size_t>(i)]) c.args[i].replace(QLatin1String("{sandbox}"), root_);
+    return true;
+}
+
+int Harness::runRest() {
     while (next_ < commands_.size()) {
         idleSpins_ = 0;
         waitSite_.clear();
@@ -224,6 +237,20 @@ int Harness::run(const QString& script) {
         settle();
     }
     return failures_.isEmpty() ? 0 : 1;
+}
+
+int Harness::run(const QString& script) {
+    if (!load(script)) return 2;
+    return runRest();
+}
+
+int Harness::runDuring(const QString& script, const std::function<void()>& action) {
+    if (!load(script)) return 2;
+    idleSpins_ = 0;
+    waitSite_.clear();
+    platform::RaiseEvent(action);
+    settle();
+    return runRest();
 }
 
 void Harness::settle() {
@@ -576,10 +603,40 @@ void Harness::execute(const Command& c) {
             fail(c, QStringLiteral("cannot take a picture of %1").arg(a[0]));
     } else if (c.verb == QLatin1String("open-data")) {
         if (!need(1)) return;
-        if (a[0] == QLatin1String("none") && !c.quoted[0])
+        if (a[0] == QLatin1String("none") && !c.quoted[0]) {
             desktop_->queueOpenData(std::nullopt);
+        } else {
+            // A name in double quotes stays quoted, as the dialog may give it.
+            QString file = a[0];
+            const bool inQuotes = file.size() >= 2 && file.startsWith(QLatin1Char('"')) && file.endsWith(QLatin1Char('"'));
+            if (inQuotes) file = QLatin1Char('"') + path(file.mid(1, file.size() - 2)) + QLatin1Char('"');
+            else if (!file.isEmpty()) file = path(file);
+            desktop_->queueOpenData(platform::Desktop::OpenDataChoice{file, a.value(1), a.value(2), a.value(3)});
+        }
+    } else if (c.verb == QLatin1String("save-as")) {
+        if (!need(1)) return;
+        desktop_->queueSaveAs(a[0] == QLatin1String("cancel") && !c.quoted[0] ? QString() : path(a[0]));
+    } else if (c.verb == QLatin1String("delete")) {
+        if (!need(1)) return;
+        const QString p = path(a[0]);
+        if (!QFileInfo(p).isFile() || !QFile::remove(p)) fail(c, QStringLiteral("cannot delete %1").arg(p));
+    } else if (c.verb == QLatin1String("volume")) {
+        if (!need(3)) return;
+        bool ok = false;
+        const int n = a[2].toInt(&ok);
+        if (a[1] != QLatin1String("max-name") || !ok)
+            fail(c, QStringLiteral("volume takes \"PATH\" max-name N"));
         else
-            desktop_->queueOpenData(platform::Desktop::OpenDataChoice{path(a[0]), a.value(1), a.value(2), a.value(3)});
+            platform::setVolumeMaxName(path(a[0]), n);
+    } else if (c.verb == QLatin1String("data-form")) {
+        word::DataForm* form = word::DataForm::current();
+        if (!form) {
+            fail(c, QStringLiteral("no data form is open"));
+        } else if (a.value(0) == QLatin1String("close") && !c.quoted.empty() && !c.quoted[0]) {
+            platform::RaiseEvent([form] { form->finish(); });
+        } else {
+            platform::RaiseEvent([form, a] { form->addRecord(a); });
+        }
     } else if (c.verb == QLatin1String("foreground")) {
         if (!need(1)) return;
         platform::HWND h = 0;
@@ -587,6 +644,8 @@ void Harness::execute(const Command& c) {
             h = desktop_->help().window();
         else if (a[0] == QLatin1String("word"))
             h = word::Application::running() ? word::Application::running()->window() : 0;
+        else if (a[0] == QLatin1String("dataform"))
+            h = word::DataForm::current() ? word::DataForm::current()->handle() : 0;
         else if (vb::Form* f = form(a[0]))
             h = f->hWnd();
         if (!h || !wm.isWindow(h))
@@ -657,6 +716,7 @@ QString Harness::foregroundName() const {
     if (h == desktop_->help().window()) return QStringLiteral("help");
     if (word::Application* app = word::Application::running(); app && h == app->window()) return QStringLiteral("word");
     if (wm.className(h) == word::PrintPreview::windowClass()) return QStringLiteral("preview");
+    if (wm.className(h) == word::DataForm::windowClass()) return QStringLiteral("dataform");
     return wm.className(h);
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <source_location>
@@ -49,6 +50,10 @@ public:
     // 0 when the script ran and every expect held, 1 when one failed, 2 for a script it cannot read.
     int run(const QString& script);
 
+    // Runs a call into the program (as a page would make it) with the script's commands
+    // acting inside its waits, then what is left of the script. The result as run's.
+    int runDuring(const QString& script, const std::function<void()>& action);
+
     const QStringList& log() const { return log_; }
     QString logText() const { return log_.join(QLatin1Char('\n')); }
     const QStringList& failures() const { return failures_; }
@@ -63,6 +68,8 @@ public:
     std::optional<QString> value(const QString& path, QString* why = nullptr) const;
 
 private:
+    bool load(const QString& script);
+    int runRest();
     void execute(const Command& c);
     void settle();
     void onWait(const std::source_location& where);

@@ -91,10 +91,10 @@ int Desktop::messageBox(const QString& text, int style, const QString& title) {
     return answer;
 }
 
-std::optional<Desktop::OpenDataChoice> Desktop::openDataDialog(const QString& folder) {
+std::optional<Desktop::OpenDataChoice> Desktop::openDataDialog(const QString& folder, HWND owner) {
     int saved = eventDepth_;
     eventDepth_ = 0;
-    auto choice = askOpenData(folder);
+    auto choice = askOpenData(folder, owner);
     eventDepth_ = saved;
     if (!choice)
         log(QStringLiteral("open-data -> none"));
@@ -103,6 +103,18 @@ std::optional<Desktop::OpenDataChoice> Desktop::openDataDialog(const QString& fo
                 .arg(logQuote(choice->path), logQuote(choice->connection), logQuote(choice->sql), logQuote(choice->sql1)));
     if (ended_) throw ProgramEnd{};
     return choice;
+}
+
+QString Desktop::saveAsDialog(const SaveAsRequest& request) {
+    int saved = eventDepth_;
+    eventDepth_ = 0;
+    const QString path = askSaveAs(request);
+    eventDepth_ = saved;
+    log(QStringLiteral("save-as file=%1 filter=%2 folder=%3 -> %4")
+            .arg(logQuote(request.fileName), logQuote(request.filter), logQuote(request.folder),
+                 path.isEmpty() ? QStringLiteral("cancel") : logQuote(path)));
+    if (ended_) throw ProgramEnd{};
+    return path;
 }
 
 void Desktop::beep() {
@@ -171,6 +183,21 @@ std::vector<int> styleButtons(int style) {
     case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
     default: return {IDOK};
     }
+}
+
+QString qtFileFilter(const QString& commonDialogFilter) {
+    const QStringList parts = commonDialogFilter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString name = parts[i].trimmed();
+        // Qt reads the patterns from the description's parentheses: they must be the real ones.
+        const qsizetype open = name.lastIndexOf(QLatin1Char('('));
+        if (open >= 0 && name.endsWith(QLatin1Char(')'))) name = name.left(open).trimmed();
+        filters << QStringLiteral("%1 (%2)").arg(name.isEmpty() ? patterns : name, patterns);
+    }
+    return filters.join(QStringLiteral(";;"));
 }
 
 QString logQuote(const QString& s) {

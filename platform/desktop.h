@@ -71,7 +71,17 @@ public:
     struct OpenDataChoice {
         QString path, connection, sql, sql1;
     };
-    std::optional<OpenDataChoice> openDataDialog(const QString& folder);
+    // owner: the window the dialog belongs to (0: none).
+    std::optional<OpenDataChoice> openDataDialog(const QString& folder, HWND owner = 0);
+
+    // The platform's Save As file dialog: starts at fileName in folder, offers the filter
+    // ("Description|*.ext|..." pairs, as the common dialog takes it) and gives the chosen
+    // full path, or "" when the user cancels. It does not ask before an existing file.
+    struct SaveAsRequest {
+        QString fileName, filter, folder;
+        HWND owner = 0;
+    };
+    QString saveAsDialog(const SaveAsRequest& request);
 
     virtual int printerCount() const = 0;
     virtual QStringList fontFamilies() const = 0;
@@ -111,7 +121,8 @@ public:
 protected:
     Desktop(std::unique_ptr<Registry> registry);
     virtual int askMessage(const QString& text, int style, const QString& title) = 0;
-    virtual std::optional<OpenDataChoice> askOpenData(const QString& folder) = 0;
+    virtual std::optional<OpenDataChoice> askOpenData(const QString& folder, HWND owner) = 0;
+    virtual QString askSaveAs(const SaveAsRequest& request) = 0;
     virtual void applyPointer(Pointer p) = 0;
     virtual void processEvents() = 0;
 
@@ -159,6 +170,10 @@ QString answerName(int answer);
 int answerFromName(const QString& name);  // 0 when unknown
 // The buttons a style offers, first button first.
 std::vector<int> styleButtons(int style);
+
+// A common dialog's filter ("Description|*.a;*.b|...") as Qt's file dialog takes it
+// ("Description (*.a *.b);;...").
+QString qtFileFilter(const QString& commonDialogFilter);
 
 // Quotes a string for the log: \r \n \t \" \\ and \xHH for other control characters.
 QString logQuote(const QString& s);

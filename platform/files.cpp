@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -106,8 +107,33 @@ SearchResult findFile(const QString& path, QString* firstMatch) {
     return SearchResult::Found;
 }
 
+namespace {
+std::map<QString, int>& volumeLimits() {
+    static std::map<QString, int> limits;
+    return limits;
+}
+}  // namespace
+
+void setVolumeMaxName(const QString& folder, int maxName) {
+    volumeLimits()[QDir::cleanPath(QFileInfo(folder).absoluteFilePath())] = maxName;
+}
+
+void clearVolumeLimits() { volumeLimits().clear(); }
+
 int maxComponentLength(const QString& path) {
     if (path.isEmpty() || path.contains(QChar(u'\0'))) return -1;
+    if (!volumeLimits().empty()) {
+        // The innermost folder set up that holds the path.
+        const QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        qsizetype best = -1;
+        int limit = -1;
+        for (const auto& [folder, n] : volumeLimits())
+            if ((full == folder || full.startsWith(folder + u'/')) && folder.size() > best) {
+                best = folder.size();
+                limit = n;
+            }
+        if (best >= 0) return limit;
+    }
     QString current = path;
     for (;;) {
         struct statvfs vfs {};

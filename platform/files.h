@@ -17,6 +17,11 @@ SearchResult findFile(const QString& path, QString* firstMatch = nullptr);
 // cannot be asked. A path that does not exist yet is asked of its nearest existing folder.
 int maxComponentLength(const QString& path);
 
+// Scripted machines: the volume holding folder (everything under it) reports maxName as its
+// longest name part, as an old 8.3 volume reports 12. Cleared by clearVolumeLimits().
+void setVolumeMaxName(const QString& folder, int maxName);
+void clearVolumeLimits();
+
 // The system's temporary folder, with a trailing separator; "" when there is none.
 QString tempFolder();
 

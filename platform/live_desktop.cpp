@@ -140,6 +140,7 @@ void LiveDesktop::bringOtherInstanceToFront(const QString& title) {
 int LiveDesktop::askMessage(const QString& text, int style, const QString& title) {
     QMessageBox box;
     box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);  // paths and values the data holds are shown as they are
     box.setText(text);
     switch (style & 0xF0) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
@@ -180,12 +181,27 @@ int LiveDesktop::askMessage(const QString& text, int style, const QString& title
     return buttons.front();
 }
 
-std::optional<Desktop::OpenDataChoice> LiveDesktop::askOpenData(const QString& folder) {
-    const QString path = QFileDialog::getOpenFileName(
-        nullptr, QStringLiteral("Avaa tietolähde"), folder,
-        QStringLiteral("Tietolähteet (*.doc *.rtf *.txt *.csv *.tab);;Kaikki tiedostot (*)"));
-    if (path.isEmpty()) return std::nullopt;
-    return OpenDataChoice{path, {}, {}, {}};
+std::optional<Desktop::OpenDataChoice> LiveDesktop::askOpenData(const QString& folder, HWND owner) {
+    // Qt's own dialog, in front of the window it belongs to; it takes existing files only.
+    QFileDialog dialog(windows().widgetOf(owner), QStringLiteral("Avaa tietolähde"), folder,
+                       QStringLiteral("Tietolähteet (*.doc *.rtf *.txt *.csv *.tab);;Kaikki tiedostot (*)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return OpenDataChoice{dialog.selectedFiles().front(), {}, {}, {}};
+}
+
+QString LiveDesktop::askSaveAs(const SaveAsRequest& request) {
+    QFileDialog dialog(windows().widgetOf(request.owner), QString(), request.folder, qtFileFilter(request.filter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The caller asks about an existing file itself.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().front();
 }
 
 void LiveDesktop::applyPointer(Pointer p) {

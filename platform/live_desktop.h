@@ -35,7 +35,8 @@ public:
 
 protected:
     int askMessage(const QString& text, int style, const QString& title) override;
-    std::optional<OpenDataChoice> askOpenData(const QString& folder) override;
+    std::optional<OpenDataChoice> askOpenData(const QString& folder, HWND owner) override;
+    QString askSaveAs(const SaveAsRequest& request) override;
     void applyPointer(Pointer p) override;
     void processEvents() override;
 

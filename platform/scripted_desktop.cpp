@@ -67,7 +67,15 @@ int ScriptedDesktop::askMessage(const QString&, int style, const QString&) {
     return answer;
 }
 
-std::optional<Desktop::OpenDataChoice> ScriptedDesktop::askOpenData(const QString&) {
+QString ScriptedDesktop::askSaveAs(const SaveAsRequest&) {
+    // Unanswered, the dialog is cancelled.
+    if (saveAs_.empty()) return QString();
+    QString path = saveAs_.front();
+    saveAs_.pop_front();
+    return path;
+}
+
+std::optional<Desktop::OpenDataChoice> ScriptedDesktop::askOpenData(const QString&, HWND) {
     // Unanswered, the dialog is cancelled.
     if (openData_.empty()) return std::nullopt;
     QueuedOpenData next = openData_.front();

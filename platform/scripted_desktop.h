@@ -48,9 +48,13 @@ public:
         openData_.push_back({choice.has_value(), choice.value_or(OpenDataChoice{})});
     }
 
+    // The next Save As dialog is answered with this path ("" cancels it).
+    void queueSaveAs(const QString& path) { saveAs_.push_back(path); }
+
 protected:
     int askMessage(const QString& text, int style, const QString& title) override;
-    std::optional<OpenDataChoice> askOpenData(const QString& folder) override;
+    std::optional<OpenDataChoice> askOpenData(const QString& folder, HWND owner) override;
+    QString askSaveAs(const SaveAsRequest& request) override;
     void applyPointer(Pointer) override {}
     void processEvents() override;
 
@@ -73,6 +77,7 @@ private:
         OpenDataChoice choice;
     };
     std::deque<QueuedOpenData> openData_;
+    std::deque<QString> saveAs_;
 };
 
 }  // namespace platform

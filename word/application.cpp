@@ -191,16 +191,21 @@ void Application::endPrintPreview() {
     if (preview) preview->dismiss();
 }
 
+QWidget* Application::windowWidget() const { return widget_; }
+
 platform::HWND Application::previewWindow() const { return preview_ ? preview_->handle() : 0; }
 
-std::optional<rtf::Document> readDocumentFile(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = f.read(64 * 1024 * 1024);
-    if (bytes.trimmed().startsWith("{\\rtf")) return rtf::read(bytes.toStdString());
+std::optional<rtf::Document> readDocumentFile(const QString& file, SourceError* error) {
+    // A regular file of RTF or text only: never a FIFO or a device, never binary bytes.
+    SourceError why = SourceError::None;
+    const QByteArray bytes = readRegularFile(file, kMaxDataFileBytes, &why);
+    if (why == SourceError::None && !isRtfBytes(bytes) && !looksLikeText(bytes)) why = SourceError::NotText;
+    if (error) *error = why;
+    if (why != SourceError::None) return std::nullopt;
+    if (isRtfBytes(bytes)) return rtf::read(bytes.toStdString());
     // Plain text: one paragraph a line.
     rtf::Document doc;
-    QString textContent = QString::fromUtf8(bytes);
+    QString textContent = decodeText(bytes);
     textContent.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     for (const QString& line : textContent.split(QLatin1Char('\n'))) {
         rtf::Paragraph p;

@@ -3,6 +3,7 @@
 // its documents, its own settings and its main window, driven through WordBasic.
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "platform/types.h"
 #include "rtf/document.h"
+#include "word/datasource.h"
 #include "word/editing.h"
 
 namespace word {
@@ -32,13 +34,6 @@ inline const QString kSettingsKey = QStringLiteral("Software\\Orlix\\Orlix Word\
 Settings readSettings();
 void writeSettings(const Settings& s);
 
-struct MergeSource {
-    QString file;
-    QString connection, sql, sql1;
-    QStringList fields;
-    std::vector<QStringList> records;
-};
-
 struct Document {
     QString name;          // "Asiakirja1", or the file name once saved or opened
     QString path;          // "" until saved
@@ -47,6 +42,7 @@ struct Document {
     QStringList macros;    // declared by the attached template
     std::optional<MergeSource> mergeSource;
     int record = 1;        // the data source's current record, from 1
+    bool modified = false; // changed since it was opened or saved
     Selection selection;   // the insertion point and the selection over content's body
 
     QString variable(const QString& name) const;
@@ -77,6 +73,8 @@ public:
     void setFindFound(bool found) { findFound_ = found; }
     QString windowClass() const;
     platform::HWND window() const { return window_; }
+    // The main window's widget (null until it opens), the parent of its dialogs.
+    QWidget* windowWidget() const;
     bool windowOpen() const { return window_ != 0; }
     QString title() const;
 
@@ -125,11 +123,8 @@ void registerWordProcessor();
 // Commands that the harness makes fail, by dispatch id.
 std::set<int>& failingCommands();
 
-// Reads a data source: a document whose first table's first row names the fields, or a text
-// file with a header row (word/merge.h tells its form).
-std::optional<MergeSource> readMergeSource(const QString& file);
 // Reads a document file: RTF, or plain text taken as paragraphs.
-std::optional<rtf::Document> readDocumentFile(const QString& file);
+std::optional<rtf::Document> readDocumentFile(const QString& file, SourceError* error = nullptr);
 bool writeDocumentFile(const rtf::Document& doc, const QString& file);
 
 }  // namespace word

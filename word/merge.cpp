@@ -1,59 +1,12 @@
 #include "word/merge.h"
 
-#include <QFile>
 #include <QHash>
-#include <QStringDecoder>
 
 #include "word/editing.h"
 
 namespace word {
 
 namespace {
-
-// Data files larger than this are not read.
-constexpr qint64 kMaxDataFile = 256LL * 1024 * 1024;
-
-QString cellText(const rtf::Cell& c) {
-    QString t;
-    for (std::size_t i = 0; i < c.paragraphs.size(); ++i) {
-        if (i > 0) t += QLatin1Char('\r');
-        t += QString::fromStdU16String(c.paragraphs[i].text());
-    }
-    return t;
-}
-
-std::optional<MergeSource> tableSource(const rtf::Document& doc) {
-    for (const rtf::Block& b : doc.blocks) {
-        const auto* table = std::get_if<rtf::Table>(&b);
-        if (!table || table->rows.empty()) continue;
-        MergeSource src;
-        for (const rtf::Cell& c : table->rows.front().cells) src.fields << cellText(c).trimmed();
-        for (std::size_t r = 1; r < table->rows.size(); ++r) {
-            QStringList rec;
-            for (const rtf::Cell& c : table->rows[r].cells) rec << cellText(c);
-            src.records.push_back(rec);
-        }
-        return src;
-    }
-    return std::nullopt;
-}
-
-QChar chooseSeparator(const QString& text) {
-    int tabs = 0, semicolons = 0, commas = 0;
-    bool quoted = false;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"')) quoted = !quoted;
-        if (quoted) continue;
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) break;
-        if (c == QLatin1Char('\t')) ++tabs;
-        if (c == QLatin1Char(';')) ++semicolons;
-        if (c == QLatin1Char(',')) ++commas;
-    }
-    if (tabs > 0 && tabs >= semicolons && tabs >= commas) return QLatin1Char('\t');
-    if (semicolons > 0 && semicolons >= commas) return QLatin1Char(';');
-    if (commas > 0) return QLatin1Char(',');
-    return QLatin1Char('\t');
-}
 
 QString lineBreaksAsLineBreaks(QString value) {
     value.replace(QStringLiteral("\r\n"), QString(QChar(rtf::kLineBreak)));
@@ -64,19 +17,19 @@ QString lineBreaksAsLineBreaks(QString value) {
 
 class Merger {
 public:
-    Merger(const MergeSource& source, std::vector<const QStringList*> records, bool suppress)
-        : records_(std::move(records)), suppress_(suppress) {
+    Merger(const MergeSource& source, qsizetype from, qsizetype to, bool suppress)
+        : source_(source), first_(from), count_(static_cast<std::size_t>(to - from)), suppress_(suppress) {
         for (int i = 0; i < source.fields.size(); ++i) fields_.insert(source.fields[i].toCaseFolded(), i);
     }
 
     rtf::Document run(const rtf::Document& main) {
         rtf::Document out;
         out.page = main.page;
-        while (record_ < records_.size()) {
+        while (record_ < count_) {
             exhausted_ = false;
             for (const rtf::Block& b : main.blocks)
                 if (auto c = copy(b)) out.blocks.push_back(std::move(*c));
-            if (exhausted_ || ++record_ >= records_.size()) break;
+            if (exhausted_ || ++record_ >= count_) break;
             // The next copy starts on a page of its own.
             if (out.blocks.empty() || !std::holds_alternative<rtf::Paragraph>(out.blocks.back()))
                 out.blocks.emplace_back(rtf::Paragraph{});
@@ -119,7 +72,7 @@ private:
         bool mergeFields = false, allEmpty = true, otherText = false;
         for (const rtf::Run& r : p.runs) {
             if (r.field == rtf::FieldKind::NextRecord) {
-                if (record_ + 1 < records_.size()) {
+                if (record_ + 1 < count_) {
                     ++record_;
                     continue;
                 }
@@ -151,10 +104,12 @@ private:
     QString valueOf(const std::u16string& name) const {
         const auto it = fields_.constFind(QString::fromStdU16String(name).toCaseFolded());
         if (it == fields_.cend()) return QString();
-        return records_[record_]->value(it.value());
+        return source_.value(first_ + static_cast<qsizetype>(record_), it.value());
     }
 
-    std::vector<const QStringList*> records_;
+    const MergeSource& source_;
+    qsizetype first_;
+    std::size_t count_;
     bool suppress_;
     QHash<QString, int> fields_;
     std::size_t record_ = 0;
@@ -163,98 +118,45 @@ private:
 
 }  // namespace
 
-QString decodeText(const QByteArray& bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        return decoder(bytes.mid(2));
-    }
-    QStringDecoder utf8(QStringConverter::Utf8);
-    QString text = utf8(bytes);
-    if (!utf8.hasError()) return text;
-    text.clear();
-    text.reserve(bytes.size());
-    for (const char b : bytes) text += QChar(rtf::fromCp1252(static_cast<unsigned char>(b)));
-    return text;
-}
-
-std::optional<MergeSource> parseDelimited(const QString& text) {
-    const QChar sep = chooseSeparator(text);
-    std::vector<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false, fieldStarted = false, rowStarted = false;
-    auto endField = [&] {
-        row << field;
-        field.clear();
-        fieldStarted = false;
+// Table cells of a document, and how many records one copy of it takes.
+void measure(const rtf::Document& main, qsizetype* cells, qsizetype* recordsPerCopy) {
+    *cells = 0;
+    *recordsPerCopy = 1;
+    auto countNext = [&](const rtf::Paragraph& p) {
+        for (const rtf::Run& r : p.runs)
+            if (r.field == rtf::FieldKind::NextRecord) ++*recordsPerCopy;
     };
-    auto endRow = [&] {
-        endField();
-        // A row with nothing in it is no record.
-        if (row.size() > 1 || !row.first().isEmpty() || rowStarted) rows.push_back(row);
-        row.clear();
-        rowStarted = false;
-    };
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c != QLatin1Char('"')) {
-                field += c;
-            } else if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
-                field += c;
-                ++i;
-            } else {
-                quoted = false;
-            }
+    for (const rtf::Block& b : main.blocks) {
+        if (const auto* p = std::get_if<rtf::Paragraph>(&b)) {
+            countNext(*p);
             continue;
         }
-        if (c == QLatin1Char('"') && !fieldStarted) {
-            quoted = fieldStarted = rowStarted = true;
-        } else if (c == sep) {
-            endField();
-            rowStarted = true;
-        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
-            endRow();
-        } else {
-            field += c;
-            fieldStarted = true;
-        }
+        for (const rtf::Row& row : std::get<rtf::Table>(b).rows)
+            for (const rtf::Cell& cell : row.cells) {
+                ++*cells;
+                for (const rtf::Paragraph& p : cell.paragraphs) countNext(p);
+            }
     }
-    if (!field.isEmpty() || fieldStarted || !row.isEmpty()) endRow();
-    if (rows.empty()) return std::nullopt;
-
-    MergeSource src;
-    for (const QString& name : rows.front()) src.fields << name.trimmed();
-    if (src.fields.first().isEmpty()) return std::nullopt;
-    src.records.assign(rows.begin() + 1, rows.end());
-    return src;
 }
 
-std::optional<MergeSource> readMergeSource(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxDataFile) return std::nullopt;
-    const QByteArray bytes = f.readAll();
-    std::optional<MergeSource> src;
-    if (bytes.trimmed().startsWith("{\\rtf"))
-        src = tableSource(rtf::read(bytes.toStdString()));
-    else
-        src = parseDelimited(decodeText(bytes));
-    if (!src || src->fields.isEmpty() || src->fields.first().isEmpty()) return std::nullopt;
-    src->file = file;
-    return src;
-}
-
-std::optional<rtf::Document> mergeDocument(const rtf::Document& main, const MergeSource& source, const MergeOptions& options) {
-    const int count = static_cast<int>(source.records.size());
-    const int from = std::max(1, options.from);
-    const int to = options.to <= 0 ? count : std::min(options.to, count);
-    std::vector<const QStringList*> records;
-    for (int i = from; i <= to; ++i) records.push_back(&source.records[static_cast<std::size_t>(i) - 1]);
-    if (records.empty()) return std::nullopt;
-    return Merger(source, std::move(records), options.suppressBlankLines).run(main);
+std::optional<rtf::Document> mergeDocument(const rtf::Document& main, const MergeSource& source, const MergeOptions& options,
+                                           MergeError* error) {
+    if (error) *error = MergeError::None;
+    const qsizetype count = source.recordCount();
+    const qsizetype from = std::max(1, options.from);
+    const qsizetype to = options.to <= 0 ? count : std::min<qsizetype>(options.to, count);
+    if (to < from) {
+        if (error) *error = MergeError::NoRecords;
+        return std::nullopt;
+    }
+    qsizetype cells = 0, perCopy = 1;
+    measure(main, &cells, &perCopy);
+    const qsizetype copies = (to - from + perCopy) / perCopy;
+    if (copies * cells > kMaxMergeCells) {
+        if (error) *error = MergeError::TooBig;
+        return std::nullopt;
+    }
+    return Merger(source, from - 1, to, options.suppressBlankLines).run(main);
 }
 
 }  // namespace word

@@ -6,8 +6,10 @@
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "platform/windows.h"
+#include "platform/wordbasic_ids.h"
 #include "word/application.h"
 #include "word/editing.h"
+#include "word/dataform.h"
 #include "word/merge.h"
 
 namespace word {
@@ -37,6 +39,8 @@ const Failure kEmptyClipboard{4198, QStringLiteral("Leikepöydällä ei ole liit
 const Failure kNoAutoText{5487, QStringLiteral("Pikatekstiä ei ole.")};
 const Failure kCharNotFound{5, QStringLiteral("Merkkiä ei löydy valinnan jälkeen.")};
 const Failure kNoWindow{5941, QStringLiteral("Ikkunaa ei ole.")};
+const Failure kNotAList{5852, QStringLiteral("Asiakirja ei ole tietoluettelo: siinä ei ole taulukkoa, jonka ensimmäinen rivi nimeää kentät.")};
+const Failure kMergeTooBig{5631, QStringLiteral("Yhdistetystä asiakirjasta tulisi liian suuri.")};
 const Failure kNoRecords{5631, QStringLiteral("Tietolähteessä ei ole yhdistettäviä tietueita.")};
 
 // The largest page and measure the commands take: 22 inches.
@@ -136,6 +140,24 @@ private:
         return *d;
     }
 
+    static Failure sourceFailure(SourceError why) {
+        if (why == SourceError::Missing) return kFileNotFound;
+        return Failure{kNoDataSource.number, kNoDataSource.text + QLatin1Char(' ') + sourceErrorText(why)};
+    }
+
+    // The data source of a file: a list open here as it stands (its unsaved edits too), else
+    // the file as saved.
+    static std::optional<MergeSource> openSource(Application& app, const QString& file, SourceError* why) {
+        const QString path = QFileInfo(file).absoluteFilePath();
+        for (const auto& d : app.documents())
+            if (!d->path.isEmpty() && d->path == path && listTable(*d))
+                if (auto src = tableSource(d->content, why)) {
+                    src->file = file;
+                    return src;
+                }
+        return readMergeSource(file, why);
+    }
+
     static const MergeSource& source(Application& app) {
         Document& d = activeDoc(app);
         if (!d.mergeSource) throw CommandError(kNoDataSource);
@@ -160,8 +182,9 @@ private:
         }
         case 80: {  // open
             const QString path = arg(args, 0).toString();
-            auto content = readDocumentFile(path);
-            if (!content) throw CommandError(kFileNotFound);
+            SourceError why = SourceError::None;
+            auto content = readDocumentFile(path, &why);
+            if (!content) throw CommandError(sourceFailure(why));
             Document& d = app.newDocument();
             d.content = *content;
             d.path = QFileInfo(path).absoluteFilePath();
@@ -172,12 +195,13 @@ private:
         case 81: {  // the file becomes the active document's merge data source
             Document& d = activeDoc(app);
             const QString file = arg(args, 0).toString();
-            auto src = readMergeSource(file);
-            if (!src) throw CommandError(kNoDataSource);
+            SourceError why = SourceError::None;
+            auto src = openSource(app, file, &why);
+            if (!src) throw CommandError(sourceFailure(why));
             src->connection = arg(args, 10).toString();
             src->sql = arg(args, 11).toString();
             src->sql1 = arg(args, 12).toString();
-            d.record = src->records.empty() ? 0 : 1;
+            d.record = src->recordCount() == 0 ? 0 : 1;
             d.mergeSource = *src;
             return {};
         }
@@ -187,6 +211,7 @@ private:
             if (path.isEmpty() || !writeDocumentFile(d.content, path)) throw CommandError(kCannotSave);
             d.path = QFileInfo(path).absoluteFilePath();
             d.name = QFileInfo(path).fileName();
+            d.modified = false;
             platform::Desktop::get().log(QStringLiteral("document saved %1").arg(platform::logQuote(path)));
             app.refresh();
             return {};
@@ -202,6 +227,10 @@ private:
         case 215: {  // run a macro to its end
             const QString macro = arg(args, 0).toString();
             Document& d = activeDoc(app);
+            if (macro.compare(QLatin1String("MailMergeDataForm"), Qt::CaseInsensitive) == 0) {
+                if (!runDataForm(app, d)) throw CommandError(kNotAList);
+                return {};
+            }
             if (!d.macros.contains(macro, Qt::CaseInsensitive)) throw CommandError(kNoMacro);
             runMacro(app, d, macro);
             return {};
@@ -219,7 +248,9 @@ private:
         }
         case 32928: {  // close the active document: 2 unsaved, 1 saved
             Document& d = activeDoc(app);
-            if (arg(args, 0).toInt() == 1 && !d.path.isEmpty() && !writeDocumentFile(d.content, d.path))
+            // Saved only when changed: an unchanged list is not rewritten.
+            if (arg(args, 0).toInt() == 1 && !d.path.isEmpty() && (d.modified || !QFileInfo::exists(d.path)) &&
+                !writeDocumentFile(d.content, d.path))
                 throw CommandError(kCannotSave);
             app.closeActive();
             return {};
@@ -229,18 +260,22 @@ private:
             return {};
         case 33100: {  // set a document variable; nonzero when done
             Document& d = activeDoc(app);
-            d.setVariable(arg(args, 0).toString(), arg(args, 1).toString());
+            const QString name = arg(args, 0).toString(), value = arg(args, 1).toString();
+            d.modified = true;
+            d.setVariable(name, value);
             return -1;
         }
         case 33101:
             return activeDoc(app).variable(arg(args, 0).toString());
         case 33189: {  // a field's value in the current record
             const MergeSource& src = source(app);
-            int i = static_cast<int>(src.fields.indexOf(arg(args, 0).toString()));
+            const QString name = arg(args, 0).toString();
+            int i = -1;
+            for (int f = 0; f < src.fields.size() && i < 0; ++f)
+                if (src.fields[f].compare(name, Qt::CaseInsensitive) == 0) i = f;
             if (i < 0) throw CommandError(kBadArgument);
-            const int record = activeDoc(app).record;
-            if (record < 1 || record > static_cast<int>(src.records.size())) return QString();
-            return src.records[static_cast<std::size_t>(record) - 1].value(i);
+            // A list without records has an empty current record.
+            return src.value(activeDoc(app).record - 1, i);
         }
         }
         return runEditing(app, id, args);
@@ -287,7 +322,7 @@ private:
         case 480:
         case 481: {  // first and last data record
             Document& d = activeDoc(app);
-            const int count = static_cast<int>(source(app).records.size());
+            const int count = static_cast<int>(source(app).recordCount());
             d.record = count == 0 ? 0 : id == 480 ? 1 : count;
             return {};
         }
@@ -318,6 +353,10 @@ private:
 
         Document& d = activeDoc(app);
         Editor ed(d.content, d.selection);
+        static const std::set<int> moves = {wb::CharLeft, wb::CharRight, wb::LineUp, wb::LineDown, wb::StartOfDocument,
+                                            wb::EndOfDocument, wb::EditSelectAll, wb::ExtendSelection, wb::InsertSelection,
+                                            wb::EditFind, wb::EditFindFound, wb::NextCell, wb::SelInfo};
+        if (!moves.count(id)) d.modified = true;
         const QVariant result = edit(app, ed, id, args);
         app.refresh();
         return result;
@@ -548,8 +587,9 @@ private:
                 throw CommandError(kOutOfRange);
         }
         options.suppressBlankLines = number(arg(args, 5), 0) == 0;
-        auto merged = mergeDocument(main.content, src, options);
-        if (!merged) throw CommandError(kNoRecords);
+        MergeError why = MergeError::None;
+        auto merged = mergeDocument(main.content, src, options, &why);
+        if (!merged) throw CommandError(why == MergeError::TooBig ? kMergeTooBig : kNoRecords);
         Document& out = app.newDocument();
         out.content = std::move(*merged);
         out.selection = Selection{};
@@ -576,13 +616,25 @@ private:
                 answer = s.userAddress;
             else if (action == QLatin1String("cMSWordSmartCutPaste"))
                 answer = s.smartCutPaste ? QStringLiteral("1") : QStringLiteral("0");
+            else if (action.isEmpty())
+                return (void)runDataForm(app, d);  // no action: the data form of a list
             else
-                return;  // no action: the data form, once data lists can be edited
+                return;
             d.setVariable(QStringLiteral("sMSWordActionResult$"), answer);
         } else if (macro.compare(QLatin1String("OrlixWizardOpenData"), Qt::CaseInsensitive) == 0) {
-            auto choice = platform::Desktop::get().openDataDialog(app.settings().documentFolder);
+            auto choice = platform::Desktop::get().openDataDialog(app.settings().documentFolder, app.window());
             if (!choice || choice->path.isEmpty()) {
                 d.setVariable(QStringLiteral("sMSWordErr"), QStringLiteral("Ei tietolähdettä"));
+                return;
+            }
+            // Only an existing regular file that reads as a data source is an answer; the
+            // name may come in double quotes.
+            QString file = choice->path;
+            if (file.size() >= 2 && file.startsWith(QLatin1Char('"')) && file.endsWith(QLatin1Char('"')))
+                file = file.mid(1, file.size() - 2);
+            SourceError why = SourceError::None;
+            if (!openSource(app, file, &why)) {
+                d.setVariable(QStringLiteral("sMSWordErr"), sourceErrorText(why));
                 return;
             }
             d.setVariable(QStringLiteral("sMSWordErr"), QString());

@@ -6,6 +6,7 @@
 #include "frame/globals.h"
 #include "frame/modString.h"
 #include "frame/modWizard.h"
+#include "frame/texts.h"
 #include "platform/clipboard.h"
 #include "platform/controls/form.h"
 #include "platform/desktop.h"
@@ -177,6 +178,12 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
             Must(WordCall(481));
             const int count = Must(WordFunc(33081)).value.toInt();
             Must(WordCall(480));
+            // A source with fields but no record would give an empty sheet: the user is told.
+            if (count <= 0) {
+                desktop.setPointer(platform::Pointer::Default);
+                MsgBox(LoadResString(601) + dataFile + LoadResString(602), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+                throw BuildFailed{};
+            }
             labelRows = count / across + (count % across ? 1 : 0);
         }
         if (labelRows == 0 || labelRows > p.nLabelsDown) labelRows = p.nLabelsDown;

@@ -2,6 +2,7 @@
 // The label document built in Word from the product and the designed texts, its print
 // preview, and the closing of an outdated one.
 #include <QString>
+#include <cstdint>
 
 struct ProductRecord;
 namespace vb {
@@ -23,3 +24,31 @@ extern QString gsBuiltDocWindow;
 
 // A measure in inches as Word reads it: "1.25\"".
 QString Inches(double inches);
+
+// Mail-merge data operations: each does one job through Word and returns.
+namespace vb {
+class ListBox;
+}
+
+// The sample document that new address lists are made from and that carries the default
+// field format; a missing one is reported and ends the program.
+QString GetDataTemplatePath();
+// The template's "FieldFormat$", also stored in gWizard.sFieldFormat; "" when it has none or
+// Word fails.
+QString GetTemplateFieldFormat(QString& templatePath);
+// Opens the list (a missing one is made from the template and saved under its path) and
+// shows Word's data form until the user says the list is complete: 1 done, 0 failed.
+std::int16_t EditDataFileInWord(QString& templatePath, QString& dataFile);
+// "Is the whole list entered?": 6 Yes, 7 No.
+std::int16_t AskListComplete();
+// The source's field names into list, one a row in the source's order: 1 done, 0 a Word
+// failure, -1 the file cannot be attached as a data source.
+std::int16_t GetDataFieldNames(QString& dataFile, QString& details, vb::ListBox& list);
+// As GetDataFieldNames, with the first record's values into values, row for row.
+std::int16_t LoadDataRecord(QString& dataFile, QString& details, vb::ListBox& names, vb::ListBox& values);
+
+// How many document windows Word has (through goWordBasic). FileOpen of a document that is
+// already open only activates it, so an unchanged count after an open tells the user had it open.
+int WordWindowCount();
+// Word's main window back from the task bar when it is minimized.
+void RestoreMinimizedWord();

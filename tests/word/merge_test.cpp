@@ -11,71 +11,6 @@
 namespace word {
 namespace {
 
-TEST(WordDataSource, DelimitedText) {
-    struct Case {
-        const char* what;
-        QByteArray bytes;
-        QStringList fields;
-        std::vector<QStringList> records;
-    };
-    const Case cases[] = {
-        {"commas", "Nimi,Kaupunki\nAnna,Turku\nBertta,Oulu\n", {"Nimi", "Kaupunki"}, {{"Anna", "Turku"}, {"Bertta", "Oulu"}}},
-        {"semicolons with commas in the text", "Nimi;Osoite\r\nAnna;Katu 1, A 2\r\n", {"Nimi", "Osoite"}, {{"Anna", "Katu 1, A 2"}}},
-        {"tabs", "Nimi\tOsoite;x\nAnna\tKatu;1\n", {"Nimi", "Osoite;x"}, {{"Anna", "Katu;1"}}},
-        {"quotes with separators, quotes and line breaks",
-         "\"Nimi\",\"Osoite\"\n\"Anna \"\"Anu\"\" A\",\"Katu 1\r\n00100 Helsinki\"\n\"\",x\n",
-         {"Nimi", "Osoite"},
-         {{"Anna \"Anu\" A", "Katu 1\r\n00100 Helsinki"}, {"", "x"}}},
-        {"header names trimmed, empty rows passed over, last row without a line end",
-         " Nimi , Kaupunki \n\n\nAnna,Turku\n\nBertta,Oulu", {"Nimi", "Kaupunki"}, {{"Anna", "Turku"}, {"Bertta", "Oulu"}}},
-        {"empty fields and short rows", "a,b,c\n,,\nx\n", {"a", "b", "c"}, {{"", "", ""}, {"x"}}},
-        {"UTF-8 with its mark", "\xEF\xBB\xBFNimi;Kaupunki\nJyrki;H\xC3\xA4meenlinna\n", {"Nimi", "Kaupunki"}, {{"Jyrki", "Hämeenlinna"}}},
-        {"Windows-1252", "Nimi;Kaupunki\nJyrki;H\xE4meenlinna \x80\n", {"Nimi", "Kaupunki"}, {{"Jyrki", "Hämeenlinna €"}}},
-        {"UTF-16 with its mark", QByteArray("\xFF\xFE" "N\0;\0x\0\n\0a\0;\0\xE4\0", 16), {"N", "x"}, {{"a", "ä"}}},
-        {"a header alone", "Nimi,Kaupunki\n", {"Nimi", "Kaupunki"}, {}},
-        {"one field", "Nimi\nAnna\n", {"Nimi"}, {{"Anna"}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto src = parseDelimited(decodeText(c.bytes));
-        ASSERT_TRUE(src);
-        EXPECT_EQ(src->fields, c.fields);
-        EXPECT_EQ(src->records, c.records);
-    }
-}
-
-TEST(WordDataSource, FilesWithoutAHeaderAreNoDataSource) {
-    QTemporaryDir dir;
-    for (const QByteArray& bytes : {QByteArray(), QByteArray("\n\n"), QByteArray(",Kaupunki\nx,y\n"), QByteArray("{\\rtf1 no table}")}) {
-        const QString path = dir.filePath(QStringLiteral("data.txt"));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        f.close();
-        EXPECT_FALSE(readMergeSource(path)) << bytes.toStdString();
-    }
-    EXPECT_FALSE(readMergeSource(dir.filePath(QStringLiteral("none.txt"))));
-}
-
-TEST(WordDataSource, DocumentWithATableNamesTheFieldsInItsFirstRow) {
-    rtf::Document d;
-    auto cell = [](std::u16string t, int edge) {
-        rtf::Paragraph p;
-        p.runs.push_back(rtf::Run{.text = std::move(t)});
-        return rtf::Cell{{p}, edge};
-    };
-    d.blocks.push_back(rtf::Paragraph{});
-    d.blocks.push_back(rtf::Table{{rtf::Row{{cell(u" Nimi ", 1000), cell(u"Kaupunki", 2000)}, 0, 0},
-                                   rtf::Row{{cell(u"Anna", 1000), cell(u"Turku", 2000)}, 0, 0}}});
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("lista.doc"));
-    ASSERT_TRUE(writeDocumentFile(d, path));
-    auto src = readMergeSource(path);
-    ASSERT_TRUE(src);
-    EXPECT_EQ(src->fields, (QStringList{"Nimi", "Kaupunki"}));
-    EXPECT_EQ(src->records, (std::vector<QStringList>{{"Anna", "Turku"}}));
-}
-
 // A main document of one paragraph a label: {NEXT}«Name» «City», the first without {NEXT}.
 rtf::Document labels(int count, bool withLine = false) {
     rtf::Document d;
@@ -101,11 +36,12 @@ QStringList texts(const rtf::Document& d) {
     return out;
 }
 
-MergeSource people(int n) {
-    MergeSource s;
-    s.fields = {"Name", "City", "Extra"};
-    for (int i = 1; i <= n; ++i) s.records.push_back({QStringLiteral("N%1").arg(i), QStringLiteral("C%1").arg(i), i == 2 ? "x" : ""});
-    return s;
+MergeSource people(int n, const QString& firstName = {}) {
+    std::vector<QStringList> records;
+    for (int i = 1; i <= n; ++i)
+        records.push_back({i == 1 && !firstName.isEmpty() ? firstName : QStringLiteral("N%1").arg(i), QStringLiteral("C%1").arg(i),
+                           i == 2 ? "x" : ""});
+    return MergeSource::fromRows({"Name", "City", "Extra"}, records);
 }
 
 TEST(WordMerge, NextRecordFieldsWalkTheRecordsAndCopiesRepeatForTheRest) {
@@ -127,8 +63,29 @@ TEST(WordMerge, NextRecordFieldsWalkTheRecordsAndCopiesRepeatForTheRest) {
         ASSERT_TRUE(merged);
         EXPECT_EQ(texts(*merged), c.texts);
     }
-    EXPECT_FALSE(mergeDocument(labels(4), people(0)));
+    MergeError why = MergeError::None;
+    EXPECT_FALSE(mergeDocument(labels(4), people(0), {}, &why));
+    EXPECT_EQ(why, MergeError::NoRecords);
     EXPECT_FALSE(mergeDocument(labels(4), people(3), {5, 0, true}));
+}
+
+TEST(WordMerge, AMergeBeyondItsBoundIsRefusedBeforeAnythingIsBuilt) {
+    // A sheet of 3 x 10 labels (one table of 30 cells) over 20,000 one-record copies would
+    // make 600,000 cells.
+    rtf::Document main;
+    rtf::Table t;
+    for (int r = 0; r < 10; ++r) {
+        rtf::Row row;
+        for (int c = 0; c < 3; ++c) row.cells.push_back(rtf::Cell{{rtf::Paragraph{{rtf::mergeField(u"Name")}}}, 1000 * (c + 1)});
+        t.rows.push_back(row);
+    }
+    main.blocks.emplace_back(t);
+    std::vector<QStringList> many(20000, QStringList{"a"});
+    MergeError why = MergeError::None;
+    EXPECT_FALSE(mergeDocument(main, MergeSource::fromRows({"Name"}, many), {}, &why));
+    EXPECT_EQ(why, MergeError::TooBig);
+    many.resize(100);
+    EXPECT_TRUE(mergeDocument(main, MergeSource::fromRows({"Name"}, many), {}, &why));
 }
 
 TEST(WordMerge, BlankLinesOfEmptyFieldsAreLeftOutUnlessAsked) {
@@ -141,8 +98,7 @@ TEST(WordMerge, BlankLinesOfEmptyFieldsAreLeftOutUnlessAsked) {
 }
 
 TEST(WordMerge, ValuesWithLineBreaksStayInTheirParagraphAndKeepTheFieldsFormat) {
-    MergeSource s = people(1);
-    s.records[0][0] = "Katu 1\r\n00100";
+    MergeSource s = people(1, "Katu 1\r\n00100");
     rtf::Document main;
     main.blocks.push_back(rtf::Paragraph{{rtf::mergeField(u"NAME", rtf::Run{.text = u"", .font = u"Arial", .bold = true})}, rtf::Align::Right});
     auto merged = mergeDocument(main, s);

@@ -1,0 +1,219 @@
+#include "datasource/frm04.h"
+
+#include "datasource/modRecentFiles.h"
+#include "frame/globals.h"
+#include "frame/modHelp.h"
+#include "frame/modString.h"
+#include "frame/modTabStops.h"
+#include "frame/modWizard.h"
+#include "frame/pictures.h"
+#include "frame/texts.h"
+#include "platform/desktop.h"
+#include "platform/windows.h"
+#include "platform/wordbasic_ids.h"
+#include "wordlink/modWord.h"
+#include "wordlink/modWordMerge.h"
+#include "wordlink/wordbasic.h"
+
+namespace {
+
+bool EndsInDoc(const QString& name) { return name.right(4).toLower() == QStringLiteral(".doc"); }
+
+}  // namespace
+
+frm04::frm04()
+    : WizardPage(QStringLiteral("frm04"), 1040),
+      lbl(*this, QStringLiteral("lbl")),
+      List1(*this, QStringLiteral("List1")),
+      cmdOpen(*this, QStringLiteral("cmdOpen")),
+      cmdView(*this, QStringLiteral("cmdView")) {
+    vb::Label& heading = lbl.add(0);
+    heading.Move(240, 60, 6840, 375);
+    StyleHeading(heading);
+    lbl.add(1).Move(4680, 720, 2115, 255);
+    lbl(1).setTransparent(true);
+    List1.Move(4680, 960, 3270, 2700);
+    List1.setFont(vb::MakeFont(QStringLiteral("MS Sans Serif"), 9.75));
+    cmdOpen.Move(4680, 3840, 3255, 375);
+    cmdView.Move(4680, 4440, 3255, 375);
+    img.Move(0, 690, 4080, 4995);
+    img.setStretch(true);
+    img.setPicture(SidePicture(0, 4080, 4995));
+    List1.Click = [this] { List1_Click(); };
+    cmdOpen.Click = [this] { cmdOpen_Click(); };
+    cmdView.Click = [this] { cmdView_Click(); };
+    cmdNext.Click = [this] { cmdNext_Click(); };
+    cmdBack.Click = [this] { cmdBack_Click(); };
+}
+
+void frm04::Form_Load() {
+    StandardLoad(&cmdOpen);
+    cmdNext.setEnabled(false);
+    cmdView.setEnabled(false);
+    SetListTabStops2(List1, 80, 85);
+    MRUFilesLoad(List1);
+    LoadCaptions();
+    // Both buttons as wide as the wider caption needs.
+    if (TextWidth(cmdOpen.Caption()) >= TextWidth(cmdView.Caption())) {
+        FitButtonToCaption(cmdOpen, *this);
+        cmdView.Move(cmdOpen.Left(), cmdView.Top(), cmdOpen.Width(), cmdView.Height());
+    } else {
+        FitButtonToCaption(cmdView, *this);
+        cmdOpen.Move(cmdView.Left(), cmdOpen.Top(), cmdView.Width(), cmdOpen.Height());
+    }
+}
+
+void frm04::Form_Activate() { StandardActivate(&List1); }
+
+void frm04::LoadCaptions() {
+    cmdHelp.setCaption(LoadResString(1));
+    cmdBack.setCaption(LoadResString(2));
+    cmdNext.setCaption(LoadResString(3));
+    cmdCancel.setCaption(LoadResString(4));
+    setCaption(LoadResString(150));
+    lbl(0).setCaption(LoadResString(151));
+    lbl(1).setCaption(LoadResString(152));
+    cmdOpen.setCaption(LoadResString(153));
+    cmdView.setCaption(LoadResString(154));
+}
+
+void frm04::MRUFilesLoad(vb::ListBox& lst) { ::MRUFilesLoad(lst); }
+void frm04::MRUFilesAdd(const QString& sFile) { ::MRUFilesAdd(sFile); }
+void frm04::MRUFilesUpdate(const QString& sLtr, const QString& sFile) { ::MRUFilesUpdate(sLtr, sFile); }
+QString frm04::MRUFilesGetLtr(const QString& sFileToFind) { return ::MRUFilesGetLtr(sFileToFind); }
+void frm04::GetSelectedFile(QString& letter, QString& path, QString& details) {
+    ::GetSelectedFile(List1, letter, path, details);
+}
+
+void frm04::List1_Click() {
+    if (List1.ListIndex() < 0) return;
+    cmdNext.setEnabled(true);
+    setDefaultButton(&cmdNext);
+    QString row = List1.Text();
+    cmdView.setEnabled(EndsInDoc(PopItem(row, gsTab)));
+}
+
+// Next and View act on a selected row only: a list rebuilt without rows offers neither.
+void frm04::ShowSelectionState() {
+    if (List1.ListIndex() >= 0) return;
+    cmdNext.setEnabled(false);
+    cmdView.setEnabled(false);
+    setDefaultButton(&cmdOpen);
+}
+
+void frm04::cmdOpen_Click() {
+    QString sFile;
+    if (!GetNewDataFile(sFile) || sFile.isEmpty()) return;
+    const QString letter = MRUFilesGetLtr(sFile);
+    if (!letter.isEmpty())
+        MRUFilesUpdate(letter, sFile);
+    else
+        MRUFilesAdd(sFile);
+    MRUFilesLoad(List1);
+    ShowSelectionState();
+}
+
+void frm04::cmdView_Click() {
+    if (List1.ListIndex() < 0) return;
+    QString letter, path, details;
+    GetSelectedFile(letter, path, details);
+    // A list deleted since the page was loaded is told of, never made again empty here.
+    if (!FileExists(path, true)) {
+        MRUFilesLoad(List1);
+        ShowSelectionState();
+        return;
+    }
+    QString templatePath = GetDataTemplatePath();
+    MoveFormOffScreen(*this);
+    EditDataFileInWord(templatePath, path);
+    MoveFormOnScreen(*this);
+    SyncHelpWithPage(*this);
+}
+
+void frm04::cmdNext_Click() {
+    if (List1.ListIndex() < 0) return;
+    platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
+    QString letter, path, details;
+    GetSelectedFile(letter, path, details);
+    MRUFilesUpdate(letter, path + gsTab + details);
+    gWizard.sDataFile = path;
+    gWizard.sDataSourceInfo = details;
+    GoToPage(FileCreatedByWizard(path) ? QStringLiteral("frm09") : QStringLiteral("frm05"));
+}
+
+void frm04::cmdBack_Click() {
+    GoToPage(QStringLiteral("frm03"), [this] {
+        QString letter, path, details;
+        GetSelectedFile(letter, path, details);
+        if (List1.ListIndex() >= 0) MRUFilesUpdate(letter, path + gsTab + details);
+        gWizard.sDataFile = path;
+        gWizard.sDataSourceInfo = details;
+    });
+}
+
+bool frm04::GetNewDataFile(QString& sFile) {
+    platform::Desktop& desktop = platform::Desktop::get();
+    desktop.setPointer(platform::Pointer::Hourglass);
+    if (!NewWordBasic()) {
+        desktop.setPointer(platform::Pointer::Default);
+        return false;
+    }
+    MoveFormOffScreen(*this);
+    LockWord(false);
+    bool chosen = false;
+    bool carrier = false;
+    QString file;
+    // Any Word failure counts as no choice; the carrier goes and the page comes back.
+    if (!WordCall(wb::FileNewDefault).failed()) {
+        carrier = true;
+        if (!WordCall(wb::SetDocumentVar, Args({QStringLiteral("sMSWordErr"), QString()})).failed()) {
+            WordAttachWizDOTFile();
+            if (!WordCall(wb::ToolsMacro, Args({QStringLiteral("OrlixWizardOpenData"), true})).failed()) {
+                platform::DispatchResult err = WordFunc(wb::GetDocumentVar, Args({QStringLiteral("sMSWordErr")}));
+                if (!err.failed() && err.value.toString().isEmpty()) {
+                    bool ok = true;
+                    auto var = [&ok](const char* name) {
+                        platform::DispatchResult r = WordFunc(wb::GetDocumentVar, Args({QString::fromLatin1(name)}));
+                        if (r.failed()) ok = false;
+                        return r.value.toString();
+                    };
+                    file = var("sMSWordFilename");
+                    // Quotes go only when they enclose the name.
+                    if (file.size() >= 2 && file.startsWith(u'"') && file.endsWith(u'"')) file = file.mid(1, file.size() - 2);
+                    const QString connection = var("sMSWordConnection");
+                    const QString sql = var("sMSWordSQLStatement");
+                    const QString sql1 = var("sMSWordSQLStatement1");
+                    const QString details = gsTab + connection + gsTab + sql + gsTab + sql1;
+                    if (details.size() > 3) file += details;
+                    chosen = ok;
+                }
+            }
+        }
+    }
+    if (carrier) WordCall(wb::FileClose, Args({2}));
+    MoveFormOnScreen(*this);
+    ReleaseWordBasic();
+    BringWizardToFront();
+    desktop.setPointer(platform::Pointer::Default);
+    if (chosen) sFile = file;
+    return chosen;
+}
+
+bool frm04::FileCreatedByWizard(const QString& sFile) {
+    if (!EndsInDoc(sFile)) return false;
+    if (!NewWordBasic()) return false;
+    QString format;
+    if (!WordCall(wb::ScreenUpdating).failed()) {
+        RestoreMinimizedWord();
+        const int before = WordWindowCount();
+        if (!WordCall(wb::FileOpen, Args({sFile})).failed()) {
+            platform::DispatchResult v = WordFunc(wb::GetDocumentVar, Args({QStringLiteral("FieldFormat$")}));
+            if (!v.failed()) format = v.value.toString();
+            // The user's own open copy, with any unsaved changes, stays open.
+            if (WordWindowCount() != before) WordCall(wb::FileClose, Args({2}));
+        }
+    }
+    WordCall(wb::ScreenUpdating, Args({1}));
+    ReleaseWordBasic();
+    return !format.isEmpty();
+}

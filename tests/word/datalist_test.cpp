@@ -1,0 +1,174 @@
+// Lists in the word processor as the data pages use them: the sample documents, a list made
+// from one and filled in the data form, attaching files as data sources, and closing a list
+// without rewriting it when nothing changed.
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/windows.h"
+#include "platform/wordbasic_ids.h"
+#include "tests/word/word_session.h"
+#include "word/dataform.h"
+
+namespace {
+
+using wordtest::N;
+using wordtest::P;
+
+QString ProgramFile(const char* name) { return QFileInfo(QStringLiteral(ORLIX_CATALOGUE_FILE)).path() + "/" + name; }
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+    return dir.filePath(name);
+}
+
+// The field names of a file attached to a blank document, as the data pages read them.
+QStringList FieldNames(wordtest::WordSession& w, const QString& file) {
+    w.call(wb::FileNew);
+    w.call(wb::MailMergeOpenDataSource, N({{0, file}}));
+    QStringList names;
+    const int n = w.call(wb::CountMergeFields).toInt();
+    for (int i = 1; i <= n; ++i) names << w.call(wb::MergeFieldName, P({i})).toString();
+    return names;
+}
+
+TEST(WordLists, SampleDocumentsAreListsWithAFieldFormat) {
+    struct Case {
+        const char* file;
+        QStringList fields;
+        QString format;
+    };
+    const Case cases[] = {
+        {"SADUSEN.DOC", {"FirstName", "LastName", "Company", "Address1", "Address2", "City", "State", "PostalCode"},
+         "0 1\r\n2\r\n3\r\n4\r\n5, 6 7"},
+        {"SLNEN.DOC", {"FirstName", "LastName", "Title", "Company"}, "0 1\r\n2\r\n3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        wordtest::WordSession w;
+        QTemporaryDir dir;
+        const QString list = dir.filePath("Uusi.doc");
+        w.call(wb::FileNew, P({ProgramFile(c.file)}));
+        EXPECT_EQ(w.call(wb::GetDocumentVar, P({"FieldFormat$"})).toString(), c.format);
+        w.call(wb::FileSaveAs, P({list}));
+        w.call(wb::FileClose, P({2}));
+        EXPECT_EQ(FieldNames(w, list), c.fields);
+        // A new list has no record: its current record is empty, not an error.
+        EXPECT_EQ(w.call(wb::GetMergeField, P({c.fields.front().toLower()})).toString(), "");
+        w.call(wb::FileOpen, P({list}));
+        EXPECT_EQ(w.call(wb::GetDocumentVar, P({"FieldFormat$"})).toString(), c.format);
+    }
+}
+
+TEST(WordLists, TheDataFormAddsRecordsToTheListUntilItIsClosed) {
+    wordtest::WordSession w;
+    QTemporaryDir dir;
+    const QString list = dir.filePath("Osoitteet.doc");
+    w.call(wb::FileNew, P({ProgramFile("SLNEN.DOC")}));
+    w.call(wb::FileSaveAs, P({list}));
+    QString foreground;
+    int rounds = 0;
+    platform::Desktop::get().setWaitHook([&](const std::source_location&) {
+        word::DataForm* form = word::DataForm::current();
+        ASSERT_TRUE(form);
+        foreground = platform::Desktop::get().windows().className(platform::Desktop::get().windows().foreground());
+        if (++rounds == 1) form->addRecord({"Anna", "Virtanen", "Chair"});
+        if (rounds == 2) form->addRecord({"Bo"});
+        if (rounds == 3) form->finish();
+    });
+    w.call(wb::ToolsMacro, P({"MailMergeDataForm", wordtest::kTrue}));
+    EXPECT_EQ(rounds, 3);
+    EXPECT_EQ(foreground, word::DataForm::windowClass());
+    EXPECT_FALSE(word::DataForm::current());
+    // A second form goes on from the records the first one left.
+    rounds = 1;
+    w.call(wb::ToolsMacro, P({"MailMergeDataForm", wordtest::kTrue}));
+    w.call(wb::FileClose, P({1}));
+    EXPECT_EQ(FieldNames(w, list), (QStringList{"FirstName", "LastName", "Title", "Company"}));
+    EXPECT_EQ(w.call(wb::GetMergeField, P({"Title"})).toString(), "Chair");
+    EXPECT_EQ(w.active().mergeSource->recordCount(), 3);
+    EXPECT_EQ(w.active().mergeSource->record(2), (QStringList{"Bo", "", "", ""}));
+    platform::Desktop::get().setWaitHook({});
+    // A document that is no list has no data form.
+    w.call(wb::FileNew);
+    EXPECT_EQ(w.invoke(wb::ToolsMacro, P({"MailMergeDataForm", wordtest::kTrue})).error, 5852);
+}
+
+TEST(WordLists, TheTemplatesMacroWithoutAnActionShowsTheDataFormOfAList) {
+    wordtest::WordSession w;
+    QTemporaryDir dir;
+    const QString tmpl = Write(dir, "wiz.dot", "{\\rtf1{\\*\\docvar {OrlixMacros}{OrlixWizardApp OrlixWizardOpenData}}\\par}");
+    w.call(wb::FileNew, P({ProgramFile("SLNEN.DOC")}));
+    w.call(wb::FileTemplates, N({{1, tmpl}, {2, 1}}));
+    bool shown = false;
+    platform::Desktop::get().setWaitHook([&](const std::source_location&) {
+        shown = true;
+        word::DataForm::current()->finish();
+    });
+    w.call(wb::ToolsMacro, P({"OrlixWizardApp", wordtest::kTrue}));
+    EXPECT_TRUE(shown);
+    platform::Desktop::get().setWaitHook({});
+}
+
+TEST(WordLists, AnUnchangedListIsNotRewrittenByClosingItWithSave) {
+    wordtest::WordSession w;
+    QTemporaryDir dir;
+    // Written by some other program: our writer would lay it out differently.
+    const QByteArray original = "{\\rtf1\\ansi {\\*\\docvar {FieldFormat$}{0}}\n\\trowd \\cellx2000\\cellx4000 "
+                                "\\pard\\intbl Name\\cell City\\cell\\row\n\\trowd \\cellx2000\\cellx4000 "
+                                "\\pard\\intbl Anna\\cell Turku\\cell\\row\n\\pard\\par}";
+    const QString list = Write(dir, "Lista.doc", original);
+    w.call(wb::FileOpen, P({list}));
+    w.call(wb::FileTemplates, N({{1, ProgramFile("SLNEN.DOC")}, {2, 1}}));
+    w.call(wb::FileClose, P({1}));
+    EXPECT_EQ(Bytes(list), original);
+
+    // An edit in the data form is saved.
+    w.call(wb::FileOpen, P({list}));
+    platform::Desktop::get().setWaitHook([&](const std::source_location&) {
+        word::DataForm::current()->addRecord({"Bo", "Oulu"});
+        word::DataForm::current()->finish();
+    });
+    w.call(wb::ToolsMacro, P({"MailMergeDataForm", wordtest::kTrue}));
+    platform::Desktop::get().setWaitHook({});
+    // Attached while still open, the list is the source as it stands, unsaved record too.
+    w.call(wb::FileNew);
+    w.call(wb::MailMergeOpenDataSource, P({list}));
+    EXPECT_EQ(w.active().mergeSource->recordCount(), 2);
+    w.call(wb::FileClose, P({2}));
+    w.call(wb::FileClose, P({1}));
+    EXPECT_NE(Bytes(list), original);
+    auto saved = word::readMergeSource(list);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->record(1), (QStringList{"Bo", "Oulu"}));
+}
+
+TEST(WordLists, OnlyRegularFilesOfTextOrRtfOpenOrAttach) {
+    wordtest::WordSession w;
+    QTemporaryDir dir;
+    const QByteArray junk("MZ\x90\0\x03\0\0\0\x04\0\0\0\xFF\xFF", 14);
+    const QString binary = Write(dir, "ohjelma.doc", junk);
+    const QString fifo = dir.filePath("putki.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    w.call(wb::FileNew);
+    for (const QString& file : {binary, fifo, dir.path()}) {
+        SCOPED_TRACE(file.toStdString());
+        const platform::DispatchResult open = w.invoke(wb::FileOpen, P({file}));
+        EXPECT_TRUE(open.failed());
+        const platform::DispatchResult attach = w.invoke(wb::MailMergeOpenDataSource, N({{0, file}, {1, 0}, {2, 0}, {3, 1}, {4, 0}}));
+        EXPECT_EQ(attach.error, 5922) << attach.errorText.toStdString();
+    }
+    EXPECT_EQ(w.invoke(wb::MailMergeOpenDataSource, P({dir.filePath("none.txt")})).error, 53);
+    EXPECT_EQ(Bytes(binary), junk);
+    EXPECT_EQ(w.app().documents().size(), 2u);
+}
+
+}  // namespace
