@@ -1,6 +1,7 @@
 // A 10,000-record data source merged on a sheet of 3 x 10 labels and rendered to PDF by the
 // word processor, beside LibreOffice converting the same saved RTF to PDF where it is
-// installed; the memory peak of the run is reported as a counter.
+// installed; the memory peak of the run is reported as a counter. The PDF's text must show the
+// first record on the first page and the last on the last, or the program fails.
 // Run: build/bench/merge_bench
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,18 +39,20 @@ double PeakMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// Start-up to the finish page of a whole-sheet road on the 3 x 10 product, with the field
-// tokens and the data file handed on as the data pages would: the design page takes the
-// tokens whole, as the field chooser inserts them (typed one character at a time, a lone
-// guillemet is repaired away at once).
+// Start-up to the finish page on the 3 x 10 product as a user goes: the data file opened on
+// the data-file page, the fields inserted on the field chooser with blanks and line breaks
+// between them, the design page passed; nullptr when the road did not get there.
 std::unique_ptr<harness::Harness> ReadyToBuild(QString* dataFile) {
     auto h = std::make_unique<harness::Harness>();
-    h->run(QStringLiteral("install\nstart\nclick frm01.cmdNext\nselect frm02.List1 0\nclick frm02.cmdNext\n"
-                          "click frm03.opt(3)\n"));
-    gWizard.sFieldText = QStringLiteral("«Etunimi» «Sukunimi»\r\n«Katuosoite»\r\n«Postinumero» «Kaupunki»");
-    h->run(QStringLiteral("click frm03.cmdNext\nclick frm06.cmdNext\n"));
     *dataFile = WriteDataSource(h->path(QStringLiteral("data/osoitteet.txt")));
-    gWizard.nCreateType = 0;
+    const int rc = h->run(QStringLiteral(
+        "install\nstart\nclick frm01.cmdNext\nselect frm02.List1 0\nclick frm02.cmdNext\n"
+        "click frm03.opt(0)\nclick frm03.cmdNext\nopen-data \"data/osoitteet.txt\"\nclick frm04.cmdOpen\nclick frm04.cmdNext\n"
+        "click frm05.cmdInsFld\ntype frm05.rtf \" \"\nclick frm05.cmdInsFld\nclick frm05.cmdNL\nclick frm05.cmdInsFld\n"
+        "click frm05.cmdNL\nclick frm05.cmdInsFld\ntype frm05.rtf \" \"\nclick frm05.cmdInsFld\nclick frm05.cmdNext\n"
+        "expect frm06.rtf(1).Text \"«Etunimi» «Sukunimi»\\r\\n«Katuosoite»\\r\\n«Postinumero» «Kaupunki»\"\n"
+        "click frm06.cmdNext\nexpect page \"frm07\"\n"));
+    if (rc != 0) return nullptr;
     return h;
 }
 
@@ -89,7 +92,13 @@ void BM_Merge10000AndRenderPdf(benchmark::State& state) {
         state.PauseTiming();
         QString dataFile;
         auto h = ReadyToBuild(&dataFile);
-        QString top, main = gWizard.sLabelRtf, details;
+        if (!h) {
+            FailBenchmark(state, "the road to the finish page failed");
+            break;
+        }
+        // As the finish page hands them over (scale 1 on this product: no sizes to convert).
+        QString top, main = gWizard.sLabelRtf, details = gWizard.sDataSourceInfo;
+        dataFile = gWizard.sDataFile;
         state.ResumeTiming();
         const int built = BuildDocument(gProduct, top, main, dataFile, details);
         word::Document* merged = word::Application::running()->active();

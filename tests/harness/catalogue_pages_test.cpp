@@ -211,11 +211,11 @@ TEST(CreationPage, TabTitleProductsAndRouting) {
         bool tabCaption;
         int option;
         int createType;
-        const char* page;  // "" for the data pages, built elsewhere
+        const char* page;  // "" for a page not built yet
     };
     // A leading blank counts for the preselection only; two digits are read as one number.
     for (Case c : {Case{"5", 2, true, 2, 4, "frm12"}, Case{"10", 2, true, 2, 4, "frm12"}, Case{"24", 2, true, 2, 4, "frm12"},
-                   Case{" 4", 2, false, 2, 2, "frm10"}, Case{"5", 2, true, 3, 3, "frm06"}, Case{"5", 2, true, 0, 0, ""},
+                   Case{" 4", 2, false, 2, 2, "frm10"}, Case{"5", 2, true, 3, 3, "frm06"}, Case{"5", 2, true, 0, 0, "frm04"},
                    Case{"2", 0, false, 2, 2, "frm10"}, Case{"1", 0, false, 1, 1, ""}}) {
         SCOPED_TRACE(std::string("'") + c.layout + "' option " + std::to_string(c.option));
         auto h = Started({Product("G1", "Välilehti", 3, 0.5f, 1, 5, c.layout, 3)});
