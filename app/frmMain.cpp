@@ -41,7 +41,7 @@ frmMain::frmMain()
     Timer1.setTimerEnabled(false);
     Timer1.setInterval(500);
     Timer1.OnTimer = [this] { Timer1_Timer(); };
-    SubClass1.setHwndParam(QStringLiteral("frmMain"));
+    setActivationHook(true);
     SubClass1.WndMessage = [this](int msg, int wParam, int lParam) { SubClass1_WndMessage(msg, wParam, lParam); };
     Callback1.EnumFontFamProc = [this](const vb::ENUMLOGFONT& elf, const vb::NEWTEXTMETRIC& ntm, int fontType,
                                        std::intptr_t lParam) { return Callback1_EnumFontFamProc(elf, ntm, fontType, lParam); };
@@ -56,6 +56,8 @@ frmMain::frmMain()
         p.image.setVisible(false);
     }
 }
+
+void frmMain::setActivationHook(bool on) { SubClass1.setHwndParam(on ? name() : QString()); }
 
 void frmMain::Form_Load() {
     platform::Desktop& desktop = platform::Desktop::get();
@@ -194,7 +196,7 @@ bool frmMain::WinInOrder_Check() {
 
 void frmMain::WinInOrder_Put() {
     platform::WindowManager& wm = platform::Desktop::get().windows();
-    SubClass1.setHwndParam(QString());
+    setActivationHook(false);
     platform::DoEvents();
     wm.setForeground(ghWordWnd);
     platform::DoEvents();
@@ -207,7 +209,7 @@ void frmMain::WinInOrder_Put() {
     }
     wm.setForeground(gWizard.hPageWnd);
     platform::DoEvents();
-    SubClass1.setHwndParam(QStringLiteral("frmMain"));
+    setActivationHook(true);
 }
 
 void frmMain::LoadToolbarIcons() {

@@ -4,14 +4,22 @@
 #include <cstdint>
 #include <span>
 
+#include "frame/mainwindow.h"
 #include "platform/controls/basic.h"
 #include "platform/controls/callback.h"
 #include "platform/controls/subclass.h"
 #include "platform/controls/toolbar.h"
 
-class frmMain : public vb::Form {
+class frmMain : public vb::Form, public MainWindow {
 public:
     frmMain();
+
+    vb::Image& backgroundPicture() override { return imgBackground; }
+    vb::Image& oneDesignPicture() override { return img06; }
+    vb::Image& returnAddressPicture() override { return img06RA; }
+    vb::ImageList& toolbarPictures() override { return ImageList1; }
+    void setWordWatch(bool on) override { Timer1.setTimerEnabled(on); }
+    void setActivationHook(bool on) override;
 
     vb::Timer Timer1;
     vb::SubClass SubClass1;

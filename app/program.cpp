@@ -3,19 +3,23 @@
 #include "app/frmMain.h"
 #include "catalogue/frm02.h"
 #include "catalogue/frm03.h"
+#include "catalogue/modBinFile.h"
 #include "datasource/frm04.h"
 #include "datasource/frm05.h"
 #include "design/frm06.h"
-#include "design/frm10.h"
 #include "design/frm07.h"
+#include "design/frm10.h"
 #include "design/frm12.h"
 #include "frame/frm01.h"
 #include "frame/globals.h"
+#include "frame/modWizard.h"
 #include "platform/windows.h"
+#include "wordlink/modWord.h"
 
 void StartWizard() {
     ResetGlobals();
     vb::Forms::reset();
+    SetExitSteps({ReleaseWordAtExit, CloseAllFiles});
     vb::Forms::registerForm(QStringLiteral("frmMain"), [] { return std::make_unique<frmMain>(); });
     vb::Forms::registerForm(QStringLiteral("frm01"), [] { return std::make_unique<frm01>(); });
     vb::Forms::registerForm(QStringLiteral("frm02"), [] { return std::make_unique<frm02>(); });

@@ -105,7 +105,7 @@ double MergeAndPrint(const QString& fileName, void (*write)(const QString&, int)
     // One copy of the sheet's table for every 30 records.
     std::size_t tables = 0;
     if (merged)
-        for (const rtf::Block& b : merged->content.blocks) tables += std::holds_alternative<rtf::Table>(b) ? 1 : 0;
+        for (const rtf::Block& b : merged->content().blocks) tables += std::holds_alternative<rtf::Table>(b) ? 1 : 0;
     *ok = built == 1 && pdf && tables == 334;
     return ms;
 }

@@ -117,7 +117,7 @@ void BM_Merge10000AndRenderPdf(benchmark::State& state) {
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         if (merged && !soffice.isEmpty()) {
             const QString rtf = h->path(QStringLiteral("docs/merged.rtf"));
-            word::writeDocumentFile(merged->content, rtf);
+            word::writeDocumentFile(merged->content(), rtf);
             QElapsedTimer t;
             t.start();
             QProcess::execute(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),

@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <cmath>
 
+#include "catalogue/labelgrid.h"
 #include "frame/globals.h"
+#include "frame/mainwindow.h"
 #include "frame/modHelp.h"
 #include "frame/modRegistry.h"
 #include "frame/modString.h"
@@ -65,13 +67,8 @@ frm02::frm02()
 }
 
 void frm02::Form_Load() {
-    platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
-    CenterForm(*this);
-    if (vb::Form* main = vb::Forms::find(QStringLiteral("frmMain")))
-        if (auto* background = dynamic_cast<vb::Image*>(main->control(QStringLiteral("imgBackground"))))
-            PlaceSideImage(*background, *this);
-    setCancelButton(&cmdCancel);
-    setDefaultButton(&cmdNext);
+    StandardLoad(&cmdNext);
+    if (MainWindow* main = MainWindow::instance()) PlaceSideImage(main->backgroundPicture(), *this);
     Text1.setVisible(false);
     picView.setVisible(false);
     picView.setBackColor(Qt::white);
@@ -93,10 +90,6 @@ void frm02::Form_Activate() {
 }
 
 void frm02::LoadCaptions() {
-    cmdHelp.setCaption(LoadResString(1));
-    cmdBack.setCaption(LoadResString(2));
-    cmdNext.setCaption(LoadResString(3));
-    cmdCancel.setCaption(LoadResString(4));
     setCaption(LoadResString(50));
     lbl(0).setCaption(LoadResString(51));
     lbl(1).setCaption(LoadResString(52));
@@ -221,24 +214,24 @@ void frm02::SaveProductChoice() {
 void frm02::DrawSheetPreview() {
     picView.setVisible(true);
     picView.Cls();
-    const float k = 240.0f;
+    const LabelGrid<float> grid = LabelGrid<float>::of(gProduct, static_cast<float>(kSheetPictureTwipsPerInch));
     // A damaged record draws what it sensibly can: no picture sizes from nonsense numbers and
     // no endless rows of labels.
     auto sensible = [](float v) { return std::isfinite(v) && v >= 0.0f && v <= 100.0f; };
     if (sensible(gProduct.sngSheetWidth) && sensible(gProduct.sngSheetHeight)) {
-        picView.setWidth(static_cast<int>(std::lround(gProduct.sngSheetWidth * k + 72.0f)));
-        picView.setHeight(static_cast<int>(std::lround(gProduct.sngSheetHeight * k + 72.0f)));
+        picView.setWidth(static_cast<int>(std::lround(grid.sheetWidth + 72.0f)));
+        picView.setHeight(static_cast<int>(std::lround(grid.sheetHeight + 72.0f)));
     }
     const bool labelsSensible = gProduct.nLabelsAcross <= 200 && gProduct.nLabelsDown <= 200 &&
                                 sensible(gProduct.sngLeftMargin) && sensible(gProduct.sngTopMargin) &&
                                 sensible(gProduct.sngHorzPitch) && sensible(gProduct.sngVertPitch) &&
                                 sensible(gProduct.sngLabelWidth) && sensible(gProduct.sngLabelHeight);
     if (!labelsSensible) return;
-    for (int i = 0; i < gProduct.nLabelsDown; ++i)
-        for (int j = 0; j < gProduct.nLabelsAcross; ++j) {
-            const float x = gProduct.sngLeftMargin * k + gProduct.sngHorzPitch * k * static_cast<float>(j);
-            const float y = gProduct.sngTopMargin * k + gProduct.sngVertPitch * k * static_cast<float>(i);
-            picView.LineBox(x, y, x + gProduct.sngLabelWidth * k, y + gProduct.sngLabelHeight * k);
+    for (int i = 0; i < grid.down; ++i)
+        for (int j = 0; j < grid.across; ++j) {
+            const float x = grid.labelLeft(j);
+            const float y = grid.labelTop(i);
+            picView.LineBox(x, y, x + grid.width, y + grid.height);
         }
 }
 

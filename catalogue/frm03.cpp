@@ -36,17 +36,17 @@ float DisplayScale(float w, float h) {
 }
 
 std::int16_t CreationType(int option, const QString& layoutCode) {
-    if (option == 2 && IsTabTitleCode(layoutCode)) return 4;
+    if (option == CreateType::DifferentLabels && IsTabTitleCode(layoutCode)) return CreateType::TabTitles;
     return static_cast<std::int16_t>(option);
 }
 
 QString PageForCreationType(int createType) {
     switch (createType) {
-    case 0: return QStringLiteral("frm04");
-    case 1: return QStringLiteral("frm08");
-    case 2: return QStringLiteral("frm10");
-    case 3: return QStringLiteral("frm06");
-    case 4: return QStringLiteral("frm12");
+    case CreateType::ExistingDataFile: return QStringLiteral("frm04");
+    case CreateType::NewAddressList: return QStringLiteral("frm08");
+    case CreateType::DifferentLabels: return QStringLiteral("frm10");
+    case CreateType::WholeSheet: return QStringLiteral("frm06");
+    case CreateType::TabTitles: return QStringLiteral("frm12");
     }
     return QString();
 }
@@ -79,10 +79,6 @@ void frm03::Form_Activate() { StandardActivate(&cmdNext); }
 
 void frm03::LoadCaptions() {
     const int kind = std::clamp<int>(gProduct.nProductKind, 0, 3);
-    cmdHelp.setCaption(LoadResString(1));
-    cmdBack.setCaption(LoadResString(2));
-    cmdNext.setCaption(LoadResString(3));
-    cmdCancel.setCaption(LoadResString(4));
     setCaption(LoadResString(100));
     lbl.setCaption(LoadResString(101 + kind));
     opt(0).setCaption(LoadResString(108));

@@ -66,10 +66,6 @@ void frm04::Form_Load() {
 void frm04::Form_Activate() { StandardActivate(&List1); }
 
 void frm04::LoadCaptions() {
-    cmdHelp.setCaption(LoadResString(1));
-    cmdBack.setCaption(LoadResString(2));
-    cmdNext.setCaption(LoadResString(3));
-    cmdCancel.setCaption(LoadResString(4));
     setCaption(LoadResString(150));
     lbl(0).setCaption(LoadResString(151));
     lbl(1).setCaption(LoadResString(152));

@@ -5,6 +5,7 @@
 #include "catalogue/modBinFile.h"
 #include "design/modFieldToken.h"
 #include "frame/globals.h"
+#include "frame/mainwindow.h"
 #include "frame/modWizard.h"
 #include "frame/texts.h"
 #include "platform/desktop.h"
@@ -53,14 +54,10 @@ frm05::frm05()
 }
 
 void frm05::Form_Load() {
-    platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
-    CenterForm(*this);
-    if (vb::Form* main = vb::Forms::find(QStringLiteral("frmMain")))
-        if (auto* picture = dynamic_cast<vb::Image*>(main->control(QStringLiteral("imgBackground"))))
-            PlaceSideImage(*picture, *this);
-    setCancelButton(&cmdCancel);
+    StandardLoad(nullptr);
+    if (MainWindow* main = MainWindow::instance()) PlaceSideImage(main->backgroundPicture(), *this);
 
-    const bool newList = gWizard.nCreateType != 0;
+    const bool newList = gWizard.nCreateType != CreateType::ExistingDataFile;
     QString file = newList ? gWizard.sNewListFile : gWizard.sDataFile;
     QString details = newList ? QString() : gWizard.sDataSourceInfo;
     const QString shownFile = file;
@@ -88,10 +85,6 @@ void frm05::UpdateButtons() {
 
 void frm05::LoadCaptions() {
     const int kind = std::clamp<int>(gProduct.nProductKind, 0, 3);
-    cmdHelp.setCaption(LoadResString(1));
-    cmdBack.setCaption(LoadResString(2));
-    cmdNext.setCaption(LoadResString(3));
-    cmdCancel.setCaption(LoadResString(4));
     setCaption(LoadResString(200));
     lbl(0).setCaption(LoadResString(201 + kind));
     lbl(1).setCaption(LoadResString(208));
@@ -134,7 +127,7 @@ void frm05::cmdNext_Click() {
 }
 
 void frm05::cmdBack_Click() {
-    GoToPage(gWizard.nCreateType == 0 ? QStringLiteral("frm04") : QStringLiteral("frm09"),
+    GoToPage(gWizard.nCreateType == CreateType::ExistingDataFile ? QStringLiteral("frm04") : QStringLiteral("frm09"),
              [this] { gWizard.sFieldText = rtf.Text(); });
 }
 

@@ -1,32 +1,17 @@
 #include "design/frm06.h"
 
-#include <cmath>
-
 #include "catalogue/modBinFile.h"
 #include "design/modLayout.h"
 #include "frame/globals.h"
+#include "frame/mainwindow.h"
 #include "frame/modWizard.h"
 #include "frame/texts.h"
 #include "wordlink/modWord.h"
 
-namespace {
-template <class T>
-T* MainControl(const char* name) {
-    vb::Form* main = vb::Forms::find(QStringLiteral("frmMain"));
-    return main ? dynamic_cast<T*>(main->control(QString::fromLatin1(name))) : nullptr;
-}
-}  // namespace
-
 frm06::frm06()
-    : WizardPage(QStringLiteral("frm06"), 1060),
+    : LabelPage(QStringLiteral("frm06"), 1060, 3120, 480),
       lbl(*this, QStringLiteral("lbl")),
-      fraRibbon(*this, QStringLiteral("fraRibbon")),
-      cboFont(*this, QStringLiteral("cboFont"), -1, vb::vbComboDropdown),
-      cboFontSize(*this, QStringLiteral("cboFontSize"), -1, vb::vbComboDropdown),
-      Toolbar1(*this, QStringLiteral("Toolbar1")),
-      shp(*this, QStringLiteral("shp")),
-      rtf(*this, QStringLiteral("rtf")),
-      ribbon_(cboFont, cboFontSize, Toolbar1, rtf, mCurIndex) {
+      shp(*this, QStringLiteral("shp")) {
     vb::Label& heading = lbl.add(0);
     heading.Move(240, 60, 7695, 315);
     StyleHeading(heading);
@@ -34,15 +19,12 @@ frm06::frm06()
     hint.Move(240, 420, 2655, 795);
     hint.setWordWrap(true);
     hint.setTransparent(true);
-    fraRibbon.Move(3120, 480, 5295, 540);
-    LayOutRibbon(fraRibbon, cboFont, cboFontSize, Toolbar1);
     shp.Move(3120, 1080, 5295, 3735);
     shp.setBackStyle(1);
     shp.setBackColor(Qt::white);
     rtf.add(0).Move(3240, 1200, 5055, 1695);
     rtf.add(1).Move(3240, 3000, 5055, 1695);
     img.Move(0, 0, 975, 615);
-    ribbon_.BindRibbon();
     ribbon_.BindBox(rtf(0));
     ribbon_.BindBox(rtf(1));
     cmdNext.Click = [this] { cmdNext_Click(); };
@@ -50,28 +32,19 @@ frm06::frm06()
 }
 
 void frm06::Form_Load() {
-    platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
-    CenterForm(*this);
-    setCancelButton(&cmdCancel);
-    if (auto* images = MainControl<vb::ImageList>("ImageList1")) SetupFormatToolbar(*images, Toolbar1);
+    StandardLoad(nullptr);
+    LoadRibbonPictures();
     LayoutLabelPreview(shp, rtf(1), rtf(0));
     FillFontCombos(cboFont, cboFontSize);
-    const QString face = TrimBlanks(gProduct.sFontName);
-    const double shown = std::floor(static_cast<double>(gProduct.sngFontSize * gWizard.sngScale) + 0.51);
-    for (int i = 0; i <= 1; ++i) {
-        QFont f = rtf(i).Font();
-        if (!face.isEmpty()) f.setFamily(face);
-        if (shown >= 1) f.setPointSizeF(shown);
-        rtf(i).setFont(f);
-    }
+    ApplyScaledProductFont();
     if (gWizard.bReturnAddr) {
-        if (auto* picture = MainControl<vb::Image>("img06RA")) PlaceSideImage(*picture, *this);
+        if (MainWindow* main = MainWindow::instance()) PlaceSideImage(main->returnAddressPicture(), *this);
         if (!gWizard.sReturnAddrRtf.isEmpty())
             rtf(0).setTextRTF(gWizard.sReturnAddrRtf);
         else
             InitLabelBox(GetWordUserAddress(), rtf(0), cboFont, cboFontSize);
-    } else if (auto* picture = MainControl<vb::Image>("img06")) {
-        PlaceSideImage(*picture, *this);
+    } else if (MainWindow* main = MainWindow::instance()) {
+        PlaceSideImage(main->oneDesignPicture(), *this);
     }
     mCurIndex = 1;
     if (!gWizard.sLabelRtf.isEmpty())
@@ -88,12 +61,8 @@ void frm06::Form_Activate() { StandardActivate(&rtf(1)); }
 
 void frm06::LoadCaptions() {
     const int kind = std::clamp<int>(gProduct.nProductKind, 0, 3);
-    cmdHelp.setCaption(LoadResString(1));
-    cmdBack.setCaption(LoadResString(2));
-    cmdNext.setCaption(LoadResString(3));
-    cmdCancel.setCaption(LoadResString(4));
     setCaption(LoadResString(250));
-    lbl(0).setCaption(LoadResString(gWizard.nCreateType == 3 ? 252 + kind : 251));
+    lbl(0).setCaption(LoadResString(gWizard.nCreateType == CreateType::WholeSheet ? 252 + kind : 251));
     lbl(1).setCaption(LoadResString(gWizard.bReturnAddr ? 259 : rtf(1).Text().isEmpty() ? 260 : 261));
 }
 
@@ -105,9 +74,9 @@ void frm06::cmdNext_Click() {
 }
 
 void frm06::cmdBack_Click() {
-    const QString target = gWizard.nCreateType == 3   ? QStringLiteral("frm03")
-                           : gWizard.nSampleAnswer != 0 ? QStringLiteral("frm09")
-                                                        : QStringLiteral("frm05");
+    const QString target = gWizard.nCreateType == CreateType::WholeSheet ? QStringLiteral("frm03")
+                           : gWizard.nSampleAnswer != 0                  ? QStringLiteral("frm09")
+                                                                         : QStringLiteral("frm05");
     GoToPage(target, [] {
         gWizard.sReturnAddrRtf.clear();
         gWizard.sLabelRtf.clear();

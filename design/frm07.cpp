@@ -33,10 +33,7 @@ frm07::frm07()
 }
 
 void frm07::Form_Load() {
-    platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
-    CenterForm(*this);
-    setCancelButton(&cmdCancel);
-    setDefaultButton(&cmdDone);
+    StandardLoad(&cmdDone);
     LoadCaptions();
     FitButtonToCaption(cmdPreview, *this);
 }
@@ -45,9 +42,6 @@ void frm07::Form_Activate() { StandardActivate(&cmdDone); }
 
 void frm07::LoadCaptions() {
     const int kind = std::clamp<int>(gProduct.nProductKind, 0, 3);
-    cmdHelp.setCaption(LoadResString(1));
-    cmdBack.setCaption(LoadResString(2));
-    cmdCancel.setCaption(LoadResString(4));
     setCaption(LoadResString(300));
     lbl(0).setCaption(LoadResString(301 + kind));
     lbl(1).setCaption(LoadResString(308 + kind));
@@ -60,27 +54,27 @@ int frm07::DoWork() {
     // Fresh copies each time: the wizard state keeps its display sizes.
     QString top, main, dataFile, details;
     switch (gWizard.nCreateType) {
-    case 0:
-    case 1:
-    case 3:
+    case CreateType::ExistingDataFile:
+    case CreateType::NewAddressList:
+    case CreateType::WholeSheet:
         top = gWizard.bReturnAddr ? gWizard.sReturnAddrRtf : QString();
         main = gWizard.sLabelRtf;
         UnscaleRtfFontSizes(top);
         UnscaleRtfFontSizes(main);
-        if (gWizard.nCreateType == 0) {
+        if (gWizard.nCreateType == CreateType::ExistingDataFile) {
             dataFile = gWizard.sDataFile;
             details = gWizard.sDataSourceInfo;
-        } else if (gWizard.nCreateType == 1) {
+        } else if (gWizard.nCreateType == CreateType::NewAddressList) {
             dataFile = gWizard.sNewListFile;
         }
         break;
-    case 2:
+    case CreateType::DifferentLabels:
         top = gWizard.bReturnAddr ? gWizard.sReturnAddrList : QString();
         main = gWizard.sLabelList;
         UnscaleRtfFontSizes(top);
         UnscaleRtfFontSizes(main);
         break;
-    case 4:
+    case CreateType::TabTitles:
         main = gWizard.sTabTitles;
         break;
     }
@@ -90,9 +84,9 @@ int frm07::DoWork() {
 }
 
 void frm07::CloseOutdatedDocument() {
-    if (gWizard.nDocState != 2) return;
+    if (gWizard.nDocState != DocState::Outdated) return;
     CloseWordDocument();
-    gWizard.nDocState = 0;
+    gWizard.nDocState = DocState::None;
 }
 
 bool frm07::Build() {
@@ -109,14 +103,14 @@ void frm07::cmdPreview_Click() {
     platform::Desktop& desktop = platform::Desktop::get();
     desktop.setPointer(platform::Pointer::Hourglass);
     CloseOutdatedDocument();
-    if (gWizard.nDocState == 0) {
-        if (gWizard.nCreateType == 0) {
+    if (gWizard.nDocState == DocState::None) {
+        if (gWizard.nCreateType == CreateType::ExistingDataFile) {
             desktop.setPointer(platform::Pointer::Default);
             if (MsgBox(LoadResString(623), platform::MB_OKCANCEL) == platform::IDCANCEL) return;
         }
         if (!Build()) return;
     }
-    gWizard.nDocState = 1;
+    gWizard.nDocState = DocState::Built;
     ShowHelpTopic(2019);
     ShowPrintPreview(*this);
     desktop.setPointer(platform::Pointer::Default);
@@ -125,9 +119,9 @@ void frm07::cmdPreview_Click() {
 void frm07::cmdDone_Click() {
     platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
     CloseOutdatedDocument();
-    if (gWizard.nDocState == 0) {
+    if (gWizard.nDocState == DocState::None) {
         if (!Build()) return;
-        gWizard.nDocState = 1;
+        gWizard.nDocState = DocState::Built;
     }
     ShowHelpTopic(2020);
     gbFinished = true;
@@ -135,7 +129,9 @@ void frm07::cmdDone_Click() {
 }
 
 void frm07::cmdBack_Click() {
-    if (gWizard.nDocState == 1) gWizard.nDocState = 2;
+    if (gWizard.nDocState == DocState::Built) gWizard.nDocState = DocState::Outdated;
     const int type = gWizard.nCreateType;
-    GoToPage(type == 2 ? QStringLiteral("frm10") : type == 4 ? QStringLiteral("frm12") : QStringLiteral("frm06"));
+    GoToPage(type == CreateType::DifferentLabels ? QStringLiteral("frm10")
+             : type == CreateType::TabTitles     ? QStringLiteral("frm12")
+                                                 : QStringLiteral("frm06"));
 }

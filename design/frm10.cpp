@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catalogue/labelgrid.h"
 #include "catalogue/modBinFile.h"
 #include "design/modLayout.h"
 #include "frame/globals.h"
+#include "frame/mainwindow.h"
 #include "frame/modString.h"
 #include "frame/modWizard.h"
 #include "frame/texts.h"
@@ -15,16 +17,8 @@
 std::vector<LabelTextPair> gaLabelTexts;
 
 namespace {
-// The sheet picture's scale: one sixth of life size.
-constexpr double kViewTwipsPerInch = 240.0;
 // The marker's inset from a label's left and top edges.
 constexpr int kMarkerInset = 36;
-
-template <class T>
-T* MainControl(const char* name) {
-    vb::Form* main = vb::Forms::find(QStringLiteral("frmMain"));
-    return main ? dynamic_cast<T*>(main->control(QString::fromLatin1(name))) : nullptr;
-}
 
 const QChar kItemEnd(0);
 
@@ -32,13 +26,14 @@ struct LabelRect {
     double x1, y1, x2, y2;
 };
 
+// The sheet picture's grid.
+LabelGrid<double> ViewGrid() { return LabelGrid<double>::of(gProduct, kSheetPictureTwipsPerInch); }
+
 // Label n's rectangle on the sheet picture (n from 1, row by row).
-LabelRect LabelRectangle(int n) {
-    const int across = std::max<int>(gProduct.nLabelsAcross, 1);
-    const int r = (n - 1) / across, c = (n - 1) % across;
-    const double x = gProduct.sngLeftMargin * kViewTwipsPerInch + gProduct.sngHorzPitch * kViewTwipsPerInch * c;
-    const double y = gProduct.sngTopMargin * kViewTwipsPerInch + gProduct.sngVertPitch * kViewTwipsPerInch * r;
-    return {x, y, x + gProduct.sngLabelWidth * kViewTwipsPerInch, y + gProduct.sngLabelHeight * kViewTwipsPerInch};
+LabelRect LabelRectangle(const LabelGrid<double>& grid, int n) {
+    const int across = std::max<int>(grid.across, 1);
+    const double x = grid.labelLeft((n - 1) % across), y = grid.labelTop((n - 1) / across);
+    return {x, y, x + grid.width, y + grid.height};
 }
 
 // The labels the sheet really has; 0 for a record without labels across or down.
@@ -49,14 +44,9 @@ int SheetLabelCount() {
 }  // namespace
 
 frm10::frm10()
-    : WizardPage(QStringLiteral("frm10"), 1100),
+    : LabelPage(QStringLiteral("frm10"), 1100, 240, 720),
       lbl(*this, QStringLiteral("lbl")),
-      fraRibbon(*this, QStringLiteral("fraRibbon")),
-      cboFont(*this, QStringLiteral("cboFont"), -1, vb::vbComboDropdown),
-      cboFontSize(*this, QStringLiteral("cboFontSize"), -1, vb::vbComboDropdown),
-      Toolbar1(*this, QStringLiteral("Toolbar1")),
       shp(*this, QStringLiteral("shp")),
-      rtf(*this, QStringLiteral("rtf")),
       picView(*this, QStringLiteral("picView")),
       shpView(*this, QStringLiteral("shpView")),
       cmdNextLabel(*this, QStringLiteral("cmdNextLabel")),
@@ -64,16 +54,13 @@ frm10::frm10()
       cmdPrevLbl(*this, QStringLiteral("cmdPrevLbl")),
       txtCntLbl(*this, QStringLiteral("txtCntLbl")),
       cmdNextLbl(*this, QStringLiteral("cmdNextLbl")),
-      cmdLastLbl(*this, QStringLiteral("cmdLastLbl")),
-      ribbon_(cboFont, cboFontSize, Toolbar1, rtf, mCurIndex) {
+      cmdLastLbl(*this, QStringLiteral("cmdLastLbl")) {
     vb::Label& heading = lbl.add(0);
     heading.Move(240, 60, 7035, 270);
     StyleHeading(heading);
     vb::Label& hint = lbl.add(1);
     hint.Move(240, 420, 7000, 255);
     hint.setTransparent(true);
-    fraRibbon.Move(240, 720, 5295, 540);
-    LayOutRibbon(fraRibbon, cboFont, cboFontSize, Toolbar1);
     shp.Move(240, 1320, 5295, 3735);
     shp.setBackStyle(1);
     shp.setBackColor(Qt::white);
@@ -105,7 +92,6 @@ frm10::frm10()
     cmdLastLbl.setCaption(QStringLiteral(">l"));
     img.Move(0, 0, 1215, 615);
 
-    ribbon_.BindRibbon();
     ribbon_.BindBox(rtf(0));
     ribbon_.BindBox(rtf(1));
     cboFontSize.LostFocus = [this] { SnapFontSize(cboFontSize); };
@@ -122,22 +108,13 @@ frm10::frm10()
 }
 
 void frm10::Form_Load() {
-    platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
-    if (auto* images = MainControl<vb::ImageList>("ImageList1")) SetupFormatToolbar(*images, Toolbar1);
+    StandardLoad(nullptr);
+    LoadRibbonPictures();
     LoadLabelTexts();
-    CenterForm(*this);
-    if (auto* picture = MainControl<vb::Image>("imgBackground")) PlaceSideImage(*picture, *this);
-    setCancelButton(&cmdCancel);
+    if (MainWindow* main = MainWindow::instance()) PlaceSideImage(main->backgroundPicture(), *this);
     LayoutLabelPreview(shp, rtf(1), rtf(0));
     FillFontCombos(cboFont, cboFontSize);
-    const QString face = TrimBlanks(gProduct.sFontName);
-    const double shown = std::floor(static_cast<double>(gProduct.sngFontSize * gWizard.sngScale) + 0.51);
-    for (int i = 0; i <= 1; ++i) {
-        QFont f = rtf(i).Font();
-        if (!face.isEmpty()) f.setFamily(face);
-        if (shown >= 1) f.setPointSizeF(shown);
-        rtf(i).setFont(f);
-    }
+    ApplyScaledProductFont();
     const LabelTextPair& first = gaLabelTexts[1];
     if (gWizard.bReturnAddr) {
         if (!first.sReturnAddrRtf.isEmpty())
@@ -212,16 +189,16 @@ void frm10::SwitchLabel(std::int16_t oldLabel, std::int16_t newLabel) {
 void frm10::DrawPageView() {
     picView.setVisible(true);
     picView.Cls();
-    const int width = static_cast<int>(std::lround(gProduct.sngSheetWidth * kViewTwipsPerInch + 72));
-    const int height = static_cast<int>(std::lround(gProduct.sngSheetHeight * kViewTwipsPerInch + 72));
+    const LabelGrid<double> grid = ViewGrid();
+    const int width = static_cast<int>(std::lround(grid.sheetWidth + 72));
+    const int height = static_cast<int>(std::lround(grid.sheetHeight + 72));
     picView.Move(picView.Left(), (Height() - height) / 2 - 255, width, height);
-    shpView.Move(shpView.Left(), shpView.Top(),
-                 std::max(static_cast<int>(std::lround(gProduct.sngLabelWidth * kViewTwipsPerInch)) - kMarkerInset, 0),
-                 std::max(static_cast<int>(std::lround(gProduct.sngLabelHeight * kViewTwipsPerInch)) - kMarkerInset, 0));
+    shpView.Move(shpView.Left(), shpView.Top(), std::max(static_cast<int>(std::lround(grid.width)) - kMarkerInset, 0),
+                 std::max(static_cast<int>(std::lround(grid.height)) - kMarkerInset, 0));
     const int count = SheetLabelCount();
     shpView.setVisible(count > 0);
     for (int n = 1; n <= count; ++n) {
-        const LabelRect r = LabelRectangle(n);
+        const LabelRect r = LabelRectangle(grid, n);
         const LabelTextPair& entry = gaLabelTexts[static_cast<std::size_t>(n)];
         if (entry.sReturnAddrRtf.isEmpty() && entry.sLabelRtf.isEmpty())
             picView.LineBox(r.x1, r.y1, r.x2, r.y2);
@@ -234,9 +211,10 @@ void frm10::DrawPageView() {
 }
 
 std::int16_t frm10::GetLabelFromPoint(double x, double y) const {
+    const LabelGrid<double> grid = ViewGrid();
     const int count = SheetLabelCount();
     for (int n = 1; n <= count; ++n) {
-        const LabelRect r = LabelRectangle(n);
+        const LabelRect r = LabelRectangle(grid, n);
         if (x > r.x1 && x < r.x2 && y > r.y1 && y < r.y2) return static_cast<std::int16_t>(n);
     }
     return 0;
@@ -253,10 +231,6 @@ void frm10::ArrangeNavControls() {
 
 void frm10::LoadCaptions() {
     const int kind = std::clamp<int>(gProduct.nProductKind, 0, 3);
-    cmdHelp.setCaption(LoadResString(1));
-    cmdBack.setCaption(LoadResString(2));
-    cmdNext.setCaption(LoadResString(3));
-    cmdCancel.setCaption(LoadResString(4));
     setCaption(LoadResString(450));
     lbl(0).setCaption(LoadResString(451 + kind));
     lbl(1).setCaption(LoadResString(gWizard.bReturnAddr ? 259 : rtf(1).Text().isEmpty() ? 260 : 261));

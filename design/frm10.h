@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "design/modFormat.h"
-#include "frame/page.h"
+#include "design/labelpage.h"
 #include "platform/controls/picture.h"
 #include "platform/controls/shape.h"
 
@@ -19,17 +18,12 @@ struct LabelTextPair {
 // Entry n is label n (entry 0 is unused); made anew from the wizard state at each load.
 extern std::vector<LabelTextPair> gaLabelTexts;
 
-class frm10 : public WizardPage {
+class frm10 : public LabelPage {
 public:
     frm10();
 
     vb::ControlArray<vb::Label> lbl;
-    vb::Frame fraRibbon;
-    vb::ComboBox cboFont;
-    vb::ComboBox cboFontSize;
-    vb::Toolbar Toolbar1;
     vb::Shape shp;
-    vb::ControlArray<vb::RichTextBox> rtf;
     vb::PictureBox picView;
     vb::Shape shpView;
     vb::CommandButton cmdNextLabel;
@@ -41,9 +35,6 @@ public:
 
     std::int16_t mLabelCount = 0;
     std::int16_t mCurLabel = 1;
-    // The box the ribbon acts on: 0 the return address, 1 the main text. Only a box's focus
-    // changes it.
-    std::int16_t mCurIndex = 0;
 
     void Form_Load() override;
     void Form_Activate() override;
@@ -72,7 +63,6 @@ private:
     void txtCntLbl_GotFocus();
     void picView_MouseDown(double x, double y);
 
-    LabelRibbon ribbon_;
     // Set while the counter's Change runs: the clamp writes the counter again, and that nested
     // Change must neither beep nor switch a second time.
     bool inCounterChange_ = false;

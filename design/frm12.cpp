@@ -2,40 +2,27 @@
 
 #include "design/modLayout.h"
 #include "frame/globals.h"
+#include "frame/mainwindow.h"
 #include "frame/modString.h"
 #include "catalogue/modBinFile.h"
 #include "frame/modWizard.h"
 #include "frame/texts.h"
 
 namespace {
-template <class T>
-T* MainControl(const char* name) {
-    vb::Form* main = vb::Forms::find(QStringLiteral("frmMain"));
-    return main ? dynamic_cast<T*>(main->control(QString::fromLatin1(name))) : nullptr;
-}
-
 // Ends every title in the stored list.
 const QString kTitleEnd = QString(QChar(0));
 }  // namespace
 
 frm12::frm12()
-    : WizardPage(QStringLiteral("frm12"), 1120),
+    : LabelPage(QStringLiteral("frm12"), 1120, 3000, 480, true),
       lblText(*this, QStringLiteral("lblText")),
       lblSubText(*this, QStringLiteral("lblSubText")),
-      fraRibbon(*this, QStringLiteral("fraRibbon")),
-      cboFont(*this, QStringLiteral("cboFont"), -1, vb::vbComboDropdown),
-      cboFontSize(*this, QStringLiteral("cboFontSize"), -1, vb::vbComboDropdown),
-      Toolbar1(*this, QStringLiteral("Toolbar1")),
       shp(*this, QStringLiteral("shp")),
-      lbl(*this, QStringLiteral("lbl")),
-      rtf(*this, QStringLiteral("rtf")),
-      ribbon_(cboFont, cboFontSize, Toolbar1, rtf, mCurIndex, true) {
+      lbl(*this, QStringLiteral("lbl")) {
     lblText.Move(240, 60, 7575, 375);
     StyleHeading(lblText);
     lblSubText.Move(240, 420, 2685, 255);
     lblSubText.setTransparent(true);
-    fraRibbon.Move(3000, 480, 5295, 540);
-    LayOutRibbon(fraRibbon, cboFont, cboFontSize, Toolbar1);
     vb::Shape& outline = shp.add(0);
     outline.Move(3000, 1320, 975, 495);
     outline.setFillStyle(0);
@@ -46,15 +33,14 @@ frm12::frm12()
     caption.setTransparent(true);
     rtf.add(0).Move(3000, 1440, 1455, 375);
     img.Move(0, 0, 1215, 615);
-    ribbon_.BindRibbon();
     cmdNext.Click = [this] { cmdNext_Click(); };
     cmdBack.Click = [this] { cmdBack_Click(); };
 }
 
 void frm12::Form_Load() {
     StandardLoad(&cmdNext);
-    if (auto* images = MainControl<vb::ImageList>("ImageList1")) SetupFormatToolbar(*images, Toolbar1);
-    if (auto* picture = MainControl<vb::Image>("imgBackground")) PlaceSideImage(*picture, *this);
+    LoadRibbonPictures();
+    if (MainWindow* main = MainWindow::instance()) PlaceSideImage(main->backgroundPicture(), *this);
 
     LayoutTabTitles({shp, lbl, rtf});
     const QString face = TrimBlanks(gProduct.sFontName);
@@ -94,10 +80,6 @@ void frm12::Form_Load() {
 void frm12::Form_Activate() { StandardActivate(rtf.at(0)); }
 
 void frm12::LoadCaptions() {
-    cmdHelp.setCaption(LoadResString(1));
-    cmdBack.setCaption(LoadResString(2));
-    cmdNext.setCaption(LoadResString(3));
-    cmdCancel.setCaption(LoadResString(4));
     setCaption(LoadResString(550));
     lblText.setCaption(LoadResString(551));
     lblSubText.setCaption(LoadResString(562));

@@ -73,7 +73,7 @@ void ApplyFormat(const QString& key, vb::Toolbar& toolbar, vb::RichTextBox& box)
 
 // --- sizes and the display scale
 
-double DisplayScale() {
+double CurrentScale() {
     const double s = static_cast<double>(gWizard.sngScale);
     return std::isfinite(s) && s > 0 ? s : 1.0;
 }
@@ -357,7 +357,7 @@ LabelRibbon::LabelRibbon(vb::ComboBox& cboFont, vb::ComboBox& cboFontSize, vb::T
                          vb::ControlArray<vb::RichTextBox>& rtf, std::int16_t& curIndex, bool lifeSize)
     : cboFont_(cboFont), cboFontSize_(cboFontSize), toolbar_(toolbar), rtf_(rtf), curIndex_(curIndex), lifeSize_(lifeSize) {}
 
-double LabelRibbon::Scale() const { return lifeSize_ ? 1.0 : DisplayScale(); }
+double LabelRibbon::Scale() const { return lifeSize_ ? 1.0 : CurrentScale(); }
 
 vb::RichTextBox* LabelRibbon::CurrentBox() const { return rtf_.at(curIndex_); }
 

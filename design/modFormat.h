@@ -28,7 +28,7 @@ extern FormatKeyCodes gFormatKeys;
 
 // gWizard.sngScale in double precision; a scale that is not set (zero, negative, not a
 // number) counts as life size.
-double DisplayScale();
+double CurrentScale();
 // The rounding of every size conversion: the whole part of x + 0.51.
 double RoundSize(double x);
 // A box size f as the ribbon shows it: R(f / scale), then 13 becomes 12 and 23 becomes 22.
@@ -58,7 +58,7 @@ void SetupFormatToolbar(vb::ImageList& images, vb::Toolbar& toolbar);
 void AddFontNames(vb::ComboBox& cboFont);
 // Fills both lists (sizes from 8 when the scale is below 1, else from 6) and brings both
 // combos in front of the toolbar.
-void FillFontCombos(vb::ComboBox& cboFont, vb::ComboBox& cboFontSize, double scale = DisplayScale());
+void FillFontCombos(vb::ComboBox& cboFont, vb::ComboBox& cboFontSize, double scale = CurrentScale());
 
 // Fills an empty label box with plain text (CR LF lines) in the product's alignment, and
 // selects the product's font and size in the combos, whose Click applies them to the
@@ -71,7 +71,7 @@ void SelectProductFont(vb::ComboBox& cboFont, vb::ComboBox& cboFontSize);
 // An empty name, or a size that is no number, changes nothing; so does a size whose screen
 // value R(x × scale) a box cannot take (below 1 or above 1638 points).
 void ApplyFontName(vb::ComboBox& cboFont, vb::RichTextBox& box);
-void ApplyFontSize(vb::ComboBox& cboFontSize, vb::RichTextBox& box, double scale = DisplayScale());
+void ApplyFontSize(vb::ComboBox& cboFontSize, vb::RichTextBox& box, double scale = CurrentScale());
 // A typed size becomes the first listed size at least as large (the last when none is);
 // the selection's Click applies it.
 void SnapFontSize(vb::ComboBox& cboFontSize);
@@ -96,7 +96,7 @@ void HandleFormatKeys(int keyCode, int shift, vb::Toolbar& toolbar, vb::RichText
 // Shows the selection's styles, alignment, font and size on the ribbon (mixed: not pressed,
 // or an empty text); applies nothing.
 void ShowSelectionFormat(vb::Toolbar& toolbar, vb::RichTextBox& box, vb::ComboBox& cboFont, vb::ComboBox& cboFontSize,
-                         double scale = DisplayScale());
+                         double scale = CurrentScale());
 
 // A typed Tab (also Ctrl+I's character) enters nothing.
 void SuppressTab(vb::RichTextBox& box, int& keyAscii);
@@ -105,7 +105,7 @@ void SuppressTab(vb::RichTextBox& box, int& keyAscii);
 // character 0, from display size to real size: N becomes 2 × R(N / 2 / scale), with 13 → 12
 // and 23 → 22. Only the control word \fs with a number changes; the user's text (where a
 // backslash is written \\) and every other character stay. At scale 1 nothing changes.
-void UnscaleRtfFontSizes(QString& text, double scale = DisplayScale());
+void UnscaleRtfFontSizes(QString& text, double scale = CurrentScale());
 
 // The ribbon as the label pages lay it out inside its frame: the toolbar with room for the two
 // combos and the places of the format buttons, and the combos (the font list sorted) over it.

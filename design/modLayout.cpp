@@ -6,21 +6,24 @@
 #include <cmath>
 
 #include "catalogue/frm03.h"
+#include "catalogue/labelgrid.h"
 #include "catalogue/modBinFile.h"
 #include "frame/globals.h"
 #include "frame/texts.h"
+#include "platform/measure.h"
 
 namespace {
 
-constexpr int kLifeTwipsPerInch = 1440;
+constexpr int kLifeTwipsPerInch = measure::kTwipsPerInch;
 constexpr int kFirstTabCaption = 552;
 
 // Far beyond any page, yet sums of a few measures stay well inside int and a control stays
 // inside what a window can be drawn at: 32767 pixels.
 constexpr double kMaxTwips = 32767.0 * platform::kTwipsPerPixel;
 
-// A catalogue length in inches; one that is not a finite number (a damaged record) counts as 0.
-double Inches(float v) { return std::isfinite(v) ? static_cast<double>(v) : 0.0; }
+// The product's label in inches; a length that is not a finite number (a damaged record)
+// counts as 0.
+LabelGrid<double> ProductLabel() { return LabelGrid<double>::of(gProduct, 1.0, true); }
 
 // A measure worked out in double is kept as single; the controls hold whole twips, so it is
 // then rounded to the nearest, a half to the even neighbour.
@@ -49,12 +52,11 @@ void ApplyOutlineStyle(vb::Shape& outline) {
 // The box reaches 50 twips past the label's text area on every side and wraps its text at the
 // text area's width.
 void PlaceTextBox(const vb::Shape& outline, vb::RichTextBox& box, int k) {
-    const ProductRecord& p = gProduct;
-    const double il = Inches(p.sngInsetLeft), ir = Inches(p.sngInsetRight);
-    const double it = Inches(p.sngInsetTop), ib = Inches(p.sngInsetBottom);
-    const int width = SizeTwips((Inches(p.sngLabelWidth) - il - ir) * k + 100);
-    const int height = SizeTwips((Inches(p.sngLabelHeight) - it - ib) * k + 100);
-    box.Move(Twips(outline.Left() + il * k - 50), Twips(outline.Top() + it * k - 50), width, height);
+    const LabelGrid<double> label = ProductLabel();
+    const int width = SizeTwips(label.textWidth() * k + 100);
+    const int height = SizeTwips(label.textHeight() * k + 100);
+    box.Move(Twips(outline.Left() + label.insetLeft * k - 50), Twips(outline.Top() + label.insetTop * k - 50), width,
+             height);
     // A minimal box still wraps at a width, never at none or less.
     box.setRightMargin(std::max(kMinLayoutTwips, box.Width() - 100));
 }
@@ -134,15 +136,16 @@ void LayoutLabelPreview(vb::Shape& outline, vb::RichTextBox& mainBox, vb::RichTe
     // The outline grows or shrinks about the centre that the page's design gave it.
     const double cx = std::nearbyint(outline.Left() + outline.Width() / 2.0);
     const double cy = std::nearbyint(outline.Top() + outline.Height() / 2.0);
-    const int width = SizeTwips(Inches(gProduct.sngLabelWidth) * k);
-    const int height = SizeTwips(Inches(gProduct.sngLabelHeight) * k);
+    const LabelGrid<double> label = ProductLabel();
+    const int width = SizeTwips(label.width * k);
+    const int height = SizeTwips(label.height * k);
     outline.Move(Twips(cx - width / 2.0), Twips(cy - height / 2.0), width, height);
 
     PlaceTextBox(outline, mainBox, k);
 
     if (gWizard.bReturnAddr) {
         returnBox.setVisible(true);
-        returnBox.Move(mainBox.Left(), Twips(outline.Top() + Inches(gProduct.sngInsetBottom) * k - 50),
+        returnBox.Move(mainBox.Left(), Twips(outline.Top() + label.insetBottom * k - 50),
                        mainBox.Width(), mainBox.Height());
         returnBox.setRightMargin(mainBox.RightMargin());
         returnBox.ZOrder(0);
@@ -160,8 +163,9 @@ void LayoutTabTitles(const TabTitleControls& page) {
     // Life size whatever the display scale; shp(0)'s top-left corner anchors the layout.
     vb::Shape& shp0 = page.shp(0);
     ApplyOutlineStyle(shp0);
-    shp0.Move(shp0.Left(), shp0.Top(), SizeTwips(Inches(gProduct.sngLabelWidth) * kLifeTwipsPerInch),
-              SizeTwips(Inches(gProduct.sngLabelHeight) * kLifeTwipsPerInch));
+    const LabelGrid<double> label = ProductLabel();
+    shp0.Move(shp0.Left(), shp0.Top(), SizeTwips(label.width * kLifeTwipsPerInch),
+              SizeTwips(label.height * kLifeTwipsPerInch));
 
     vb::RichTextBox& rtf0 = page.rtf(0);
     PlaceTextBox(shp0, rtf0, kLifeTwipsPerInch);

@@ -42,10 +42,6 @@ void frm01::Form_Load() {
 }
 
 void frm01::LoadCaptions() {
-    cmdHelp.setCaption(LoadResString(1));
-    cmdBack.setCaption(LoadResString(2));
-    cmdNext.setCaption(LoadResString(3));
-    cmdCancel.setCaption(LoadResString(4));
     setCaption(LoadResString(10));
     for (int i = 0; i <= 5; ++i) lbl(i).setCaption(LoadResString(11 + i));
     lbl(4).setCaption(lbl(4).Caption() + QStringLiteral("1.00"));

@@ -5,6 +5,24 @@
 
 #include "platform/types.h"
 
+// How the labels are made (gWizard.nCreateType): the option of the creation-method page, a
+// tab-title product's own type for its different-texts option.
+enum CreateType : std::int16_t {
+    ExistingDataFile = 0,
+    NewAddressList = 1,
+    DifferentLabels = 2,
+    WholeSheet = 3,
+    TabTitles = 4,
+};
+
+// The label document in Word (gWizard.nDocState): none yet, built and current, built but
+// outdated by a change the user went back to make.
+enum DocState : std::int16_t {
+    None = 0,
+    Built = 1,
+    Outdated = 2,
+};
+
 struct WizardState {
     platform::HWND hPageWnd = 0;
     std::int16_t nCreateType = 0;

@@ -3,20 +3,28 @@
 #include <QFileInfo>
 #include <cmath>
 
-#include "catalogue/modBinFile.h"
 #include "frame/globals.h"
 #include "frame/modHelp.h"
 #include "frame/texts.h"
 #include "platform/controls/basic.h"
 #include "platform/desktop.h"
 #include "platform/windows.h"
-#include "wordlink/modWord.h"
-#include "wordlink/wordbasic.h"
 
 namespace {
 // Assigning a fraction to a twips property rounds half to even.
 int RoundTwips(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+ExitSteps& Steps() {
+    static ExitSteps steps;
+    return steps;
+}
+
+void Run(const std::function<void()>& step) {
+    if (step) step();
+}
 }  // namespace
+
+void SetExitSteps(ExitSteps steps) { Steps() = std::move(steps); }
 
 QString AppExeName() { return QFileInfo(platform::Desktop::get().programFile()).completeBaseName(); }
 
@@ -54,16 +62,9 @@ int ConfirmCancel() {
 
 void ExitWizard() {
     if (!gbFinished) CloseHelp();
-    // Each Word step ignores its errors. A word processor that is not running is not started.
-    const QString cls = WordWindowClass();
-    const bool wordRunning = platform::Desktop::get().windows().findWindow(&cls, nullptr) != 0;
-    if (wordRunning) NewWordBasic();
-    LockWord(false);  // ends the program here when Word's window has gone
-    if (goWordBasic) WordCall(33041, Args({1}));
-    ReleaseWordBasic();
-    ActivateWordWindow(cls);
+    Run(Steps().releaseWord);  // ends the program here when Word's window has gone
     gbNavigating = true;
-    CloseAllFiles();
+    Run(Steps().closeAllFiles);
     platform::Desktop::get().setPointer(platform::Pointer::Default);
     platform::End();
 }

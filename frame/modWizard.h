@@ -2,6 +2,7 @@
 // Page helpers, the exit routine, and the file, path and volume helpers.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace vb {
 class Form;
@@ -17,6 +18,16 @@ void FitButtonToCaption(vb::CommandButton& button, vb::Form& form);
 void PlaceSideImage(vb::Image& image, vb::Form& page);
 int ConfirmCancel();
 [[noreturn]] void ExitWizard();
+
+// The exit routine's steps that belong to higher layers; app/ registers them at start-up, and
+// a step that is not registered is skipped.
+struct ExitSteps {
+    // Word unlocked, its screen updating on, the object released, Word's window in front.
+    std::function<void()> releaseWord;
+    // Every file the program has open is closed.
+    std::function<void()> closeAllFiles;
+};
+void SetExitSteps(ExitSteps steps);
 int NoOperation();
 
 void MoveFormOffScreen(vb::Form& form);
@@ -29,6 +40,9 @@ bool FileExists(const QString& path, bool showMessage);
 std::int16_t GetMaxComponentLength(const QString& path);
 QString GetTempFile(std::uint32_t unique);
 void DeleteTempFiles();
+// Writes the text and CR LF, in Windows-1252, into a new temporary file after clearing the
+// old ones; its path, or "" when the file could not be made or written whole.
+QString WriteTempFile(const QString& text);
 
 // The program's file name without folder and extension.
 QString AppExeName();

@@ -1,4 +1,5 @@
 // The file, path, volume and temporary-file helpers of modWizard.
+#include <QByteArray>
 #include <QFile>
 #include <algorithm>
 #include <limits>
@@ -7,6 +8,29 @@
 #include "frame/texts.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
+#include "rtf/document.h"
+
+namespace {
+
+// One byte a character; a character that Windows-1252 lacks, and a character beyond the
+// 16-bit range, is one "?".
+QByteArray EncodeWindows1252(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        const unsigned char b = c.isSurrogate() ? 0 : rtf::toCp1252(c.unicode());
+        out += b != 0 || c.unicode() == 0 ? static_cast<char>(b) : '?';
+    }
+    return out;
+}
+
+}  // namespace
 
 void SplitPath(const QString& path, QString& folder, QString& file) {
     if (path.isEmpty()) return;
@@ -63,4 +87,17 @@ void DeleteTempFiles() {
             next.clear();
         file = next;
     }
+}
+
+QString WriteTempFile(const QString& text) {
+    DeleteTempFiles();
+    const QString path = GetTempFile(0);
+    if (path.isEmpty()) return QString();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QString();
+    const QByteArray bytes = EncodeWindows1252(text + QStringLiteral("\r\n"));
+    const bool written = file.write(bytes) == bytes.size();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) return QString();
+    return path;
 }

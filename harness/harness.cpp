@@ -419,11 +419,11 @@ QString Harness::dumpWord() const {
     word::Document* d = app->active();
     if (!d) return QStringLiteral("word no document");
     QStringList out;
-    const rtf::PageSetup& p = d->content.page;
+    const rtf::PageSetup& p = d->content().page;
     out << QStringLiteral("word document %1").arg(platform::logQuote(d->name));
     out << QStringLiteral("word page %1x%2 margins %3 %4 %5 %6")
                .arg(p.paperWidth).arg(p.paperHeight).arg(p.marginLeft).arg(p.marginRight).arg(p.marginTop).arg(p.marginBottom);
-    for (const rtf::Block& b : d->content.blocks) {
+    for (const rtf::Block& b : d->content().blocks) {
         if (const auto* para = std::get_if<rtf::Paragraph>(&b)) {
             out << QStringLiteral("word paragraph %1").arg(platform::logQuote(word::codeText(*para)));
         } else if (const auto* table = std::get_if<rtf::Table>(&b)) {
@@ -440,7 +440,7 @@ QString Harness::dumpWord() const {
             }
         }
     }
-    for (const auto& [name, value] : d->content.variables)
+    for (const auto& [name, value] : d->content().variables)
         out << QStringLiteral("word var %1 = %2")
                    .arg(platform::logQuote(QString::fromStdU16String(name)), platform::logQuote(QString::fromStdU16String(value)));
     return out.join(QLatin1Char('\n'));
@@ -679,7 +679,7 @@ int Harness::exportDocuments(const QString& dir) const {
     int saved = 0;
     for (const auto& doc : app->documents()) {
         const QString base = dir + QLatin1Char('/') + QFileInfo(doc->name).completeBaseName();
-        if (word::writeDocumentFile(doc->content, base + QStringLiteral(".rtf")) &&
+        if (word::writeDocumentFile(doc->content(), base + QStringLiteral(".rtf")) &&
             word::printToPdf(*doc, base + QStringLiteral(".pdf")))
             ++saved;
     }

@@ -57,4 +57,78 @@ enum Command : int {
     EditClear = 49170,              // deletes the selection, or characters after (before) the point
 };
 
+// Named arguments by command. A name stands for the argument's dispatch id; commands that take
+// their arguments by position have none here.
+namespace OpenDataSourceArg {
+enum : int {
+    Name = 0,
+    ConfirmConversions = 1,
+    ReadOnly = 2,
+    LinkToSource = 3,
+    AddToMru = 4,
+    Connection = 10,
+    SQLStatement = 11,
+    SQLStatement1 = 12,  // the statement's continuation
+};
+}
+
+namespace FileTemplatesArg {
+enum : int {
+    Template = 1,
+    LinkStyles = 2,
+};
+}
+
+namespace AutoTextArg {
+enum : int {
+    Name = 0,
+    Context = 1,
+    InsertAs = 2,
+    Insert = 3,
+    Add = 4,
+    Define = 5,
+    Delete = 6,
+};
+}
+
+namespace PageSetupArg {
+enum : int {
+    TopMargin = 2,
+    BottomMargin = 3,
+    LeftMargin = 4,
+    RightMargin = 5,
+    Gutter = 6,
+    PageWidth = 7,
+    PageHeight = 8,
+    ApplyPropsTo = 13,
+};
+}
+
+namespace MacroArg {
+enum : int {
+    Name = 0,
+    Run = 1,
+};
+}
+
+namespace OptionsEditArg {
+enum : int {
+    SmartCutPaste = 5,
+};
+}
+
+namespace CreateLabelsArg {
+enum : int {
+    Across = 5,
+    Down = 6,
+    LabelType = 15,  // 1: the custom sheet the measures describe
+    TopMargin = 28,
+    SideMargin = 29,
+    VertPitch = 30,
+    HorzPitch = 31,
+    LabelHeight = 32,
+    LabelWidth = 33,
+};
+}
+
 }  // namespace wb

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "platform/automation.h"
@@ -52,19 +53,27 @@ void writeSettings(const Settings& s) {
     put(QStringLiteral("SmartCutPaste"), s.smartCutPaste ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+DocumentEditor::DocumentEditor(Document& doc)
+    : Editor(doc.content_, doc.selection, doc.shapedAt_ == doc.revision_), doc_(doc) {}
+
+DocumentEditor::~DocumentEditor() {
+    if (changed()) ++doc_.revision_;
+    doc_.shapedAt_ = doc_.revision_;
+}
+
 QString Document::variable(const QString& name) const {
-    for (const auto& [n, v] : content.variables)
+    for (const auto& [n, v] : content_.variables)
         if (QString::fromStdU16String(n).compare(name, Qt::CaseInsensitive) == 0) return QString::fromStdU16String(v);
     return QString();
 }
 
 void Document::setVariable(const QString& name, const QString& value) {
-    for (auto& [n, v] : content.variables)
+    for (auto& [n, v] : content_.variables)
         if (QString::fromStdU16String(n).compare(name, Qt::CaseInsensitive) == 0) {
             v = value.toStdU16String();
             return;
         }
-    content.variables.emplace_back(name.toStdU16String(), value.toStdU16String());
+    content_.variables.emplace_back(name.toStdU16String(), value.toStdU16String());
 }
 
 Application* Application::running() { return instance().get(); }
@@ -133,12 +142,18 @@ QString Application::title() const {
 Document* Application::active() { return active_; }
 
 Document& Application::newDocument() {
-    auto doc = std::make_unique<Document>();
+    auto doc = std::make_shared<Document>();
     doc->name = QStringLiteral("Asiakirja%1").arg(nextNumber_++);
     Document* d = doc.get();
     documents_.push_back(std::move(doc));
     activate(d);
     return *d;
+}
+
+std::shared_ptr<Document> Application::shared(const Document* doc) const {
+    for (const auto& d : documents_)
+        if (d.get() == doc) return d;
+    return nullptr;
 }
 
 void Application::activate(Document* doc) {
@@ -155,10 +170,16 @@ void Application::closeActive() {
 }
 
 void Application::setScreenUpdating(bool on) {
+    const bool was = screenUpdating();
     if (on)
         screenUpdatingOff_ = 0;
     else
         ++screenUpdatingOff_;
+    // The screen keeps what it showed while updating is off, whatever the documents become.
+    if (was != screenUpdating()) {
+        if (widget_) widget_->pageView()->setFrozen(!on);
+        if (preview_) preview_->setFrozen(!on);
+    }
     refresh();
 }
 
@@ -166,8 +187,8 @@ void Application::refresh() {
     if (!window_) return;
     platform::Desktop::get().windows().setTitle(window_, title());
     if (!screenUpdating()) return;
-    if (widget_) widget_->showDocument(active_);
-    if (preview_ && previewed_) preview_->showDocument(*previewed_);
+    if (widget_) widget_->showDocument(shared(active_));
+    if (preview_ && previewed_) preview_->showDocument(shared(previewed_));
 }
 
 void Application::startPrintPreview() {
@@ -176,7 +197,7 @@ void Application::startPrintPreview() {
     previewed_ = active_;
     platform::Desktop::get().log(QStringLiteral("word print preview on"));
     refresh();
-    preview_ = new PrintPreview(*previewed_, widget_, window_);
+    preview_ = new PrintPreview(shared(previewed_), widget_, window_);
 }
 
 void Application::endPrintPreview() {
@@ -216,11 +237,42 @@ std::optional<rtf::Document> readDocumentFile(const QString& file, SourceError* 
     return doc;
 }
 
+bool saveDocumentAs(Document& doc, QString path) {
+    if (path.isEmpty() || !writeDocumentFile(doc.content(), path)) return false;
+    doc.path = QFileInfo(path).absoluteFilePath();
+    doc.name = QFileInfo(path).fileName();
+    doc.modified = false;
+    platform::Desktop::get().log(QStringLiteral("document saved %1").arg(platform::logQuote(path)));
+    if (Application* app = Application::running()) app->refresh();
+    return true;
+}
+
+SaveFault& saveFault() {
+    static SaveFault fault;
+    return fault;
+}
+
 bool writeDocumentFile(const rtf::Document& doc, const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    // The old file stays whole until the new one is complete: the bytes go to a temporary
+    // file beside it, which replaces it only when every write and the flush succeeded.
     const std::string bytes = rtf::write(doc);
-    return f.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    constexpr qint64 kChunk = 4096;
+    const auto size = static_cast<qint64>(bytes.size());
+    const SaveFault& fault = saveFault();
+    for (qint64 at = 0; at < size; at += kChunk) {
+        const qint64 n = std::min(kChunk, size - at);
+        if ((fault && !fault(SaveStep::Write, at)) || f.write(bytes.data() + at, n) != n) {
+            f.cancelWriting();
+            return false;
+        }
+    }
+    if (fault && !fault(SaveStep::Commit, size)) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
 }
 
 }  // namespace word

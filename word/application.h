@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,10 +36,14 @@ inline const QString kSettingsKey = QStringLiteral("Software\\Orlix\\Orlix Word\
 Settings readSettings();
 void writeSettings(const Settings& s);
 
-struct Document {
+// One document in memory: the application owns it; its window, the print preview and the
+// renderer read it in place, never a copy. Every change of what the pages show goes through
+// edit(), setContent() or a DocumentEditor and moves revision() on, so that a view lays the
+// pages out again, once, when it next paints.
+class Document {
+public:
     QString name;          // "Asiakirja1", or the file name once saved or opened
     QString path;          // "" until saved
-    rtf::Document content;
     QString attachedTemplate;
     QStringList macros;    // declared by the attached template
     std::optional<MergeSource> mergeSource;
@@ -45,8 +51,41 @@ struct Document {
     bool modified = false; // changed since it was opened or saved
     Selection selection;   // the insertion point and the selection over content's body
 
+    const rtf::Document& content() const { return content_; }
+    // The content to change in place: counts as a change. Not to be kept past the change.
+    rtf::Document& edit() {
+        ++revision_;
+        return content_;
+    }
+    void setContent(rtf::Document replacement) {
+        content_ = std::move(replacement);
+        ++revision_;
+    }
+    std::uint64_t revision() const { return revision_; }
+
+    // Variables are not shown: setting one is no change of the pages.
     QString variable(const QString& name) const;
     void setVariable(const QString& name, const QString& value);
+
+private:
+    friend class DocumentEditor;
+    rtf::Document content_;
+    std::uint64_t revision_ = 0;
+    std::uint64_t shapedAt_ = ~std::uint64_t(0);  // the revision an editor last left in shape
+};
+
+// The edits of one command on a document and its selection. The body is brought into shape
+// only when something other than an editor changed it since; a change counts once the
+// command is done, so moves alone leave the pages as they are.
+class DocumentEditor : public Editor {
+public:
+    explicit DocumentEditor(Document& doc);
+    ~DocumentEditor();
+    DocumentEditor(const DocumentEditor&) = delete;
+    DocumentEditor& operator=(const DocumentEditor&) = delete;
+
+private:
+    Document& doc_;
 };
 
 // The macros a template declares, in its document variable of this name (names blank-separated).
@@ -78,8 +117,10 @@ public:
     bool windowOpen() const { return window_ != 0; }
     QString title() const;
 
-    std::vector<std::unique_ptr<Document>>& documents() { return documents_; }
+    // Shared with the views that show them; closing one drops the application's share.
+    std::vector<std::shared_ptr<Document>>& documents() { return documents_; }
     Document* active();
+    std::shared_ptr<Document> shared(const Document* doc) const;
     Document& newDocument();
     void closeActive();
     void activate(Document* doc);
@@ -103,7 +144,7 @@ private:
     Application();
     void openWindow();
     Settings settings_;
-    std::vector<std::unique_ptr<Document>> documents_;
+    std::vector<std::shared_ptr<Document>> documents_;
     Document* active_ = nullptr;
     int nextNumber_ = 1;
     platform::HWND window_ = 0;
@@ -125,6 +166,17 @@ std::set<int>& failingCommands();
 
 // Reads a document file: RTF, or plain text taken as paragraphs.
 std::optional<rtf::Document> readDocumentFile(const QString& file, SourceError* error = nullptr);
+// Saves the document as RTF; false when any part of the writing failed, the file as it was.
 bool writeDocumentFile(const rtf::Document& doc, const QString& file);
+// Saves the document as the file, which it then is (its path and name), and logs it; false,
+// with the document and the old file as they were, when the file could not be written whole.
+bool saveDocumentAs(Document& doc, QString path);
+
+// The file layer under a save: each write (at its offset) and the final commit ask this first,
+// and fail as the file system would when it says no. Tests set it to play a full disk or a
+// kill at a chosen write; unset, every step goes to the file system.
+enum class SaveStep { Write, Commit };
+using SaveFault = std::function<bool(SaveStep step, qint64 offset)>;
+SaveFault& saveFault();
 
 }  // namespace word

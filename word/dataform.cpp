@@ -58,8 +58,15 @@ void setCellText(rtf::Cell& cell, const rtf::Cell* header, const QString& text) 
 
 }  // namespace
 
-rtf::Table* listTable(Document& doc) {
-    for (rtf::Block& b : doc.content.blocks)
+const rtf::Table* listTable(const Document& doc) {
+    for (const rtf::Block& b : doc.content().blocks)
+        if (const auto* t = std::get_if<rtf::Table>(&b); t && !t->rows.empty()) return t;
+    return nullptr;
+}
+
+rtf::Table* editListTable(Document& doc) {
+    if (!listTable(doc)) return nullptr;
+    for (rtf::Block& b : doc.edit().blocks)
         if (auto* t = std::get_if<rtf::Table>(&b); t && !t->rows.empty()) return t;
     return nullptr;
 }
@@ -136,12 +143,16 @@ DataForm::~DataForm() {
     if (handle_ && platform::Desktop::exists()) platform::Desktop::get().windows().destroy(handle_);
 }
 
-rtf::Table* DataForm::table() const {
+bool DataForm::listOpen() const {
     // The list may have been closed meanwhile.
     for (const auto& d : app_.documents())
-        if (d.get() == doc_) return listTable(*doc_);
-    return nullptr;
+        if (d.get() == doc_) return true;
+    return false;
 }
+
+const rtf::Table* DataForm::table() const { return listOpen() ? listTable(*doc_) : nullptr; }
+
+rtf::Table* DataForm::editTable() { return listOpen() ? editListTable(*doc_) : nullptr; }
 
 int DataForm::recordCount() const {
     const rtf::Table* t = table();
@@ -154,7 +165,7 @@ void DataForm::changed() {
 }
 
 void DataForm::setValue(int field, const QString& text) {
-    rtf::Table* t = table();
+    rtf::Table* t = editTable();
     if (!t || record_ < 0 || record_ + 1 >= static_cast<int>(t->rows.size())) return;
     const rtf::Row& header = t->rows.front();
     rtf::Row& row = t->rows[static_cast<std::size_t>(record_) + 1];
@@ -172,7 +183,7 @@ void DataForm::setValue(int field, const QString& text) {
 }
 
 void DataForm::addRecord(const QStringList& values) {
-    rtf::Table* t = table();
+    rtf::Table* t = editTable();
     if (!t) return;
     rtf::Row row;
     const rtf::Row& header = t->rows.front();
@@ -196,7 +207,7 @@ void DataForm::addRecord(const QStringList& values) {
 }
 
 void DataForm::deleteRecord() {
-    rtf::Table* t = table();
+    rtf::Table* t = editTable();
     if (!t || record_ < 0 || record_ + 1 >= static_cast<int>(t->rows.size())) return;
     t->rows.erase(t->rows.begin() + record_ + 1);
     platform::Desktop::get().log(QStringLiteral("data-form delete %1").arg(record_ + 1));

@@ -19,10 +19,12 @@ struct Table;
 namespace word {
 
 class Application;
-struct Document;
+class Document;
 
 // The table that makes a document a list: its first table whose first row names the fields.
-rtf::Table* listTable(Document& doc);
+const rtf::Table* listTable(const Document& doc);
+// The same, to change in place: counts as a change of the document.
+rtf::Table* editListTable(Document& doc);
 
 class DataForm : public QDialog {
     Q_OBJECT
@@ -50,7 +52,9 @@ protected:
     void done(int r) override;
 
 private:
-    rtf::Table* table() const;
+    bool listOpen() const;
+    const rtf::Table* table() const;
+    rtf::Table* editTable();
     void setValue(int field, const QString& text);
     void refreshFields();
     void changed();

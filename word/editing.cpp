@@ -194,27 +194,39 @@ QString codeText(const Paragraph& p) {
     return out;
 }
 
-void normalizeBody(rtf::Document& doc) {
+bool normalizeBody(rtf::Document& doc) {
+    bool changed = false;
     std::vector<Block> out;
     out.reserve(doc.blocks.size() + 1);
     for (Block& b : doc.blocks) {
         if (auto* t = std::get_if<Table>(&b)) {
-            std::erase_if(t->rows, [](const rtf::Row& r) { return r.cells.empty(); });
+            changed |= std::erase_if(t->rows, [](const rtf::Row& r) { return r.cells.empty(); }) > 0;
             if (t->rows.empty()) continue;
             for (rtf::Row& r : t->rows)
                 for (rtf::Cell& c : r.cells)
-                    if (c.paragraphs.empty()) c.paragraphs.emplace_back();
+                    if (c.paragraphs.empty()) {
+                        c.paragraphs.emplace_back();
+                        changed = true;
+                    }
             // Two tables in a row would be one table once saved: a paragraph keeps them apart.
-            if (!out.empty() && std::holds_alternative<Table>(out.back())) out.emplace_back(Paragraph{});
+            if (!out.empty() && std::holds_alternative<Table>(out.back())) {
+                out.emplace_back(Paragraph{});
+                changed = true;
+            }
         }
         out.push_back(std::move(b));
     }
-    if (out.empty() || std::holds_alternative<Table>(out.back())) out.emplace_back(Paragraph{});
+    if (out.empty() || std::holds_alternative<Table>(out.back())) {
+        out.emplace_back(Paragraph{});
+        changed = true;
+    }
+    changed |= out.size() != doc.blocks.size();
     doc.blocks = std::move(out);
+    return changed;
 }
 
-Editor::Editor(rtf::Document& doc, Selection& sel) : doc_(doc), sel_(sel) {
-    normalizeBody(doc_);
+Editor::Editor(rtf::Document& doc, Selection& sel, bool shaped) : doc_(doc), sel_(sel) {
+    if (!shaped) changed_ = normalizeBody(doc_);
     sel_.anchor = clamp(sel_.anchor);
     sel_.active = clamp(sel_.active);
 }
@@ -505,6 +517,7 @@ Fragment Editor::content(const Place& s, const Place& e) const {
 
 Place Editor::deleteRange(const Place& s, const Place& e) {
     if (!(s < e)) return s;
+    changed_ = true;
     auto tableStart = [](const Place& p) { return p.row == 0 && p.cell == 0 && p.para == 0 && p.offset == 0; };
     if (s.block == e.block) {
         if (!s.inTable()) {
@@ -605,6 +618,7 @@ Place Editor::insertAt(const Place& at, Fragment fragment) {
         if (std::holds_alternative<Table>(fragment[i]) && std::holds_alternative<Table>(fragment[i - 1]))
             fragment.insert(fragment.begin() + static_cast<std::ptrdiff_t>(i), Paragraph{});
     if (fragment.empty()) return at;
+    changed_ = true;
     const bool afterTable = !at.inTable() && at.block > 0 &&
                             std::holds_alternative<Table>(doc_.blocks[static_cast<std::size_t>(at.block) - 1]);
     Paragraph& target = paragraph(at);
@@ -702,6 +716,7 @@ void Editor::insert(Fragment fragment) {
 void Editor::insertInline(const std::vector<Run>& runs) {
     Place at = clamp(sel_.collapsed() ? sel_.active : deleteRange(sel_.start(), sel_.end()));
     Paragraph& p = paragraph(at);
+    changed_ = true;
     const std::size_t i = splitAt(p, at.offset);
     p.runs.insert(p.runs.begin() + static_cast<std::ptrdiff_t>(i), runs.begin(), runs.end());
     compact(p);
@@ -751,6 +766,7 @@ bool Editor::extendTo(char16_t c) {
 bool Editor::insertTable(int rows, int columns, int cellWidth) {
     Place at = clamp(sel_.collapsed() ? sel_.active : deleteRange(sel_.start(), sel_.end()));
     if (at.inTable()) return false;
+    changed_ = true;
     Paragraph& target = paragraph(at);
     auto [head, tail] = split(target, at.offset);
     Table t;
@@ -780,6 +796,7 @@ void Editor::setColumnWidth(std::optional<int> twips, int move) {
     if (!c) return;
     Table& t = std::get<Table>(doc_.blocks[static_cast<std::size_t>(c->block)]);
     const auto column = static_cast<std::size_t>(c->cell);
+    changed_ |= twips.has_value();
     if (twips)
         for (rtf::Row& row : t.rows) {
             if (column >= row.cells.size()) continue;
@@ -799,6 +816,7 @@ void Editor::setRowHeight(std::optional<int> height, std::optional<int> leftInde
     if (!c) return;
     Table& t = std::get<Table>(doc_.blocks[static_cast<std::size_t>(c->block)]);
     rtf::Row& row = t.rows[static_cast<std::size_t>(c->row)];
+    changed_ |= height || leftIndent;
     if (height) row.height = *height;
     if (leftIndent) {
         // The edges are measured from the margin, as \cellx is: they move with the row.
@@ -829,47 +847,6 @@ std::optional<int> Editor::selectionInfo(int kind) const {
         return static_cast<int>(most);
     }
     }
-}
-
-std::optional<double> measureTwips(const QString& text) {
-    const QString t = text.trimmed();
-    int i = 0;
-    QString number;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) number += t[i++];
-    bool digits = false, point = false;
-    for (; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c.isDigit() && c.unicode() < 0x80) {
-            number += c;
-            digits = true;
-        } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !point) {
-            number += QLatin1Char('.');
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!digits) return std::nullopt;
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::abs(value) > 1e6) return std::nullopt;
-    const QString unit = t.mid(i).trimmed().toLower();
-    double perUnit = 0;
-    if (unit.isEmpty() || unit == QLatin1String("pt"))
-        perUnit = 20;
-    else if (unit == QLatin1String("\"") || unit == QLatin1String("in") || unit == QLatin1String("inch") || unit == QLatin1String("tuumaa"))
-        perUnit = 1440;
-    else if (unit == QLatin1String("cm"))
-        perUnit = 1440 / 2.54;
-    else if (unit == QLatin1String("mm"))
-        perUnit = 144 / 2.54;
-    else if (unit == QLatin1String("pi"))
-        perUnit = 240;
-    else if (unit == QLatin1String("tw"))
-        perUnit = 1;
-    else
-        return std::nullopt;
-    return value * perUnit;
 }
 
 }  // namespace word

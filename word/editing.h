@@ -45,12 +45,16 @@ bool hasText(const rtf::Paragraph& p);
 // The paragraph's text with fields as their codes: "{MERGEFIELD name}", "{NEXT}".
 QString codeText(const rtf::Paragraph& p);
 
-// The edits on one document and its selection. Every edit first brings the body into the
+// The edits on one document and its selection. The editor first brings the body into the
 // shape the word processor keeps (never empty, a paragraph after every table, a paragraph in
-// every cell) and the selection into range, so a document read from any file can be edited.
+// every cell), unless `shaped` says it is, and the selection into range, so a document read
+// from any file can be edited; its edits keep that shape.
 class Editor {
 public:
-    Editor(rtf::Document& doc, Selection& sel);
+    Editor(rtf::Document& doc, Selection& sel, bool shaped = false);
+
+    // Whether the content changed (the selection aside) since the editor was made.
+    bool changed() const { return changed_; }
 
     // Moves; with extend mode on, or select, the active end moves and the anchor stays.
     void startOfDocument(bool select = false);
@@ -125,13 +129,11 @@ private:
 
     rtf::Document& doc_;
     Selection& sel_;
+    bool changed_ = false;
 };
 
-// Brings a body into the shape editing keeps; the selection is clamped by the Editor.
-void normalizeBody(rtf::Document& doc);
-
-// Twips of a measure as the commands take it: a number of points, or a text of a number
-// with a unit ("0.5\"", "1,25 in", "2 cm", "10 mm", "12 pt", "1 pi", "720 tw"; no unit: points).
-std::optional<double> measureTwips(const QString& text);
+// Brings a body into the shape editing keeps; the selection is clamped by the Editor. True
+// when it had to change something.
+bool normalizeBody(rtf::Document& doc);
 
 }  // namespace word

@@ -53,9 +53,9 @@ MainWindow::MainWindow() {
     showDocument(nullptr);
 }
 
-void MainWindow::showDocument(const Document* doc) {
-    view_->setDocument(doc ? &doc->content : nullptr);
+void MainWindow::showDocument(std::shared_ptr<const Document> doc) {
     for (QAction* a : {saveAs_, print_, preview_, close_}) a->setEnabled(doc != nullptr);
+    view_->setDocument(std::move(doc));
 }
 
 void MainWindow::changeEvent(QEvent* e) {
@@ -72,26 +72,21 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 
 void MainWindow::saveAs() {
     Application* app = Application::running();
-    Document* doc = app ? app->active() : nullptr;
+    // Held while the dialog waits: the document may be closed meanwhile.
+    const std::shared_ptr<Document> doc = app ? app->shared(app->active()) : nullptr;
     if (!doc) return;
     const QString path = askSaveAsFile(this, *doc);
     if (path.isEmpty()) return;
     platform::RaiseEvent([&] {
-        if (!writeDocumentFile(doc->content, path)) {
+        if (!saveDocumentAs(*doc, path))
             platform::Desktop::get().messageBox(QStringLiteral("Tiedostoa ei voi tallentaa."), platform::MB_ICONEXCLAMATION,
                                                 kProgramName);
-            return;
-        }
-        doc->path = QFileInfo(path).absoluteFilePath();
-        doc->name = QFileInfo(path).fileName();
-        platform::Desktop::get().log(QStringLiteral("document saved %1").arg(platform::logQuote(path)));
-        app->refresh();
     });
 }
 
 void MainWindow::print() {
     Application* app = Application::running();
-    if (Document* doc = app ? app->active() : nullptr) printWithDialog(this, *doc);
+    if (Document* doc = app ? app->active() : nullptr) printWithDialog(this, app->shared(doc));
 }
 
 void MainWindow::printPreview() {
@@ -125,19 +120,23 @@ QString askSaveAsFile(QWidget* parent, const Document& doc) {
     return path;
 }
 
-bool printWithDialog(QWidget* parent, const Document& doc) {
-    if (platform::Desktop::get().isScripted()) return false;
-    const PageRenderer pages(doc.content);
+bool printWithDialog(QWidget* parent, std::shared_ptr<const Document> doc) {
+    if (!doc || platform::Desktop::get().isScripted()) return false;
+    auto layOut = [&] { return std::make_unique<PageRenderer>(std::shared_ptr<const rtf::Document>(doc, &doc->content())); };
+    std::unique_ptr<PageRenderer> pages = layOut();
+    const std::uint64_t revision = doc->revision();
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(doc.name);
-    setUpPrinter(printer, pages);
+    printer.setDocName(doc->name);
+    setUpPrinter(printer, *pages);
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Tulosta"));
-    dialog.setMinMax(1, pages.pageCount());
+    dialog.setMinMax(1, pages->pageCount());
     if (dialog.exec() != QDialog::Accepted) return false;
+    // The document may have changed while the dialog waited: what prints is what it is now.
+    if (doc->revision() != revision) pages = layOut();
     // The dialog may have chosen another printer; the paper stays the document's.
-    setUpPrinter(printer, pages);
-    return pages.print(printer);
+    setUpPrinter(printer, *pages);
+    return pages->print(printer);
 }
 
 }  // namespace word

@@ -2,12 +2,13 @@
 // The word processor's main window: the active document page by page, and its commands.
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 
 class QAction;
 
 namespace word {
 
-struct Document;
+class Document;
 class PageView;
 
 class MainWindow : public QMainWindow {
@@ -15,7 +16,7 @@ class MainWindow : public QMainWindow {
 public:
     MainWindow();
     // Shows the document (null: none open).
-    void showDocument(const Document* doc);
+    void showDocument(std::shared_ptr<const Document> doc);
     PageView* pageView() const { return view_; }
 
 protected:
@@ -39,6 +40,6 @@ private:
 // The file to save the document as ("" when the user cancels); RTF whatever the extension.
 QString askSaveAsFile(QWidget* parent, const Document& doc);
 // Prints the document on a printer the user picks; false when nothing was printed.
-bool printWithDialog(QWidget* parent, const Document& doc);
+bool printWithDialog(QWidget* parent, std::shared_ptr<const Document> doc);
 
 }  // namespace word

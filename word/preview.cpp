@@ -32,19 +32,12 @@ PageView::PageView(Fit fit, QWidget* parent) : QAbstractScrollArea(parent), fit_
 
 PageView::~PageView() = default;
 
-void PageView::setDocument(const rtf::Document* doc) {
-    // The document is copied so that the view never reads one that is being changed or is gone.
-    if (!doc) {
-        if (!shown_) return;
-        shown_.reset();
-    } else {
-        if (shown_ && *shown_ == *doc) return;
-        shown_ = *doc;
-    }
+void PageView::setDocument(std::shared_ptr<const Document> doc) {
     // Laid out when next painted: a document that changes many times between two paints is
     // laid out once.
-    dirty_ = true;
-    viewport()->update();
+    const bool changed = doc != laidOutFrom_ || (doc && doc->revision() != laidOut_);
+    shown_ = std::move(doc);
+    if (changed && !frozen_) viewport()->update();
 }
 
 void PageView::setPaintOptions(const PaintOptions& options) {
@@ -52,10 +45,24 @@ void PageView::setPaintOptions(const PaintOptions& options) {
     viewport()->update();
 }
 
+void PageView::setFrozen(bool frozen) {
+    if (frozen == frozen_) return;
+    frozen_ = frozen;
+    viewport()->update();
+}
+
 void PageView::layOut() {
-    if (!dirty_) return;
-    dirty_ = false;
-    pages_ = shown_ ? std::make_unique<PageRenderer>(*shown_) : nullptr;
+    if (frozen_) return;
+    if (shown_ == laidOutFrom_ && (!shown_ || shown_->revision() == laidOut_)) return;
+    ++layouts_;
+    laidOutFrom_ = shown_;
+    if (!shown_) {
+        pages_.reset();
+        return;
+    }
+    laidOut_ = shown_->revision();
+    // The renderer reads the content in place and keeps the document alive while it does.
+    pages_ = std::make_unique<PageRenderer>(std::shared_ptr<const rtf::Document>(shown_, &shown_->content()));
 }
 
 const PageRenderer* PageView::pages() {
@@ -94,6 +101,7 @@ QRectF PageView::pageRect(int index) {
 
 void PageView::updateScrollRange() {
     const int n = pageCount();
+    ranged_ = layouts_;
     const double total = n * pageStep() + kGap;
     QScrollBar* bar = verticalScrollBar();
     bar->setRange(0, static_cast<int>(std::clamp(total - viewport()->height(), 0.0, 2e9)));
@@ -120,11 +128,15 @@ void PageView::showPage(int index) {
 }
 
 void PageView::paintEvent(QPaintEvent* e) {
-    const bool wasDirty = dirty_;
-    layOut();
-    if (wasDirty) updateScrollRange();
+    if (!frozen_) {
+        layOut();
+        if (ranged_ != layouts_) updateScrollRange();
+    }
     QPainter p(viewport());
     p.fillRect(e->rect(), QColor(128, 128, 128));
+    // While frozen the pages are painted as they were laid out as long as their document has
+    // not changed since; after a change they show blank, for what they held is gone.
+    const bool current = laidOutFrom_ && laidOutFrom_->revision() == laidOut_;
     const PageRenderer* r = pages_.get();
     if (!r) return;
     p.setRenderHint(QPainter::Antialiasing);
@@ -135,6 +147,10 @@ void PageView::paintEvent(QPaintEvent* e) {
         const QRectF page = pageRect(i);
         if (page.top() > e->rect().bottom()) break;
         p.fillRect(page.translated(3, 3), QColor(64, 64, 64));
+        if (!current) {
+            p.fillRect(page, Qt::white);
+            continue;
+        }
         p.save();
         p.setClipRect(page.intersected(QRectF(e->rect())));
         r->paintPage(p, i, page, options_);
@@ -155,8 +171,8 @@ void PageView::scrollContentsBy(int, int) {
     emit pageChanged(currentPage(), pageCount());
 }
 
-PrintPreview::PrintPreview(const Document& doc, QWidget* parentWindow, platform::HWND owner)
-    : QWidget(parentWindow, Qt::Window), name_(doc.name) {
+PrintPreview::PrintPreview(std::shared_ptr<const Document> doc, QWidget* parentWindow, platform::HWND owner)
+    : QWidget(parentWindow, Qt::Window), name_(doc->name) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* close = new QPushButton(QStringLiteral("Sulje"), this);
     auto* print = new QPushButton(QStringLiteral("Tulosta..."), this);
@@ -181,16 +197,16 @@ PrintPreview::PrintPreview(const Document& doc, QWidget* parentWindow, platform:
     connect(close, &QPushButton::clicked, this, [this] { requestEnd(); });
     connect(print, &QPushButton::clicked, this, [this] {
         if (Application* app = Application::running())
-            if (Document* d = app->previewed()) printWithDialog(this, *d);
+            if (Document* d = app->previewed()) printWithDialog(this, app->shared(d));
     });
     connect(previous, &QPushButton::clicked, this, [this] { view_->showPage(view_->currentPage() - 1); });
     connect(next, &QPushButton::clicked, this, [this] { view_->showPage(view_->currentPage() + 1); });
     connect(view_, &PageView::pageChanged, this, &PrintPreview::updatePageLabel);
 
-    view_->setDocument(&doc.content);
+    const QString title = kProgramName + QStringLiteral(" - ") + doc->name + QStringLiteral(" (Esikatselu)");
+    view_->setDocument(std::move(doc));
     resize(parentWindow ? parentWindow->size().expandedTo(QSize(640, 600)) : QSize(760, 860));
 
-    const QString title = kProgramName + QStringLiteral(" - ") + doc.name + QStringLiteral(" (Esikatselu)");
     setWindowTitle(title);
     platform::WindowManager& wm = platform::Desktop::get().windows();
     handle_ = wm.create(windowClass(), title, this, 0, false, owner);
@@ -204,7 +220,9 @@ PrintPreview::~PrintPreview() {
     if (handle_ && platform::Desktop::exists()) platform::Desktop::get().windows().destroy(handle_);
 }
 
-void PrintPreview::showDocument(const Document& doc) { view_->setDocument(&doc.content); }
+void PrintPreview::showDocument(std::shared_ptr<const Document> doc) { view_->setDocument(std::move(doc)); }
+
+void PrintPreview::setFrozen(bool frozen) { view_->setFrozen(frozen); }
 
 void PrintPreview::dismiss() {
     const platform::HWND h = std::exchange(handle_, 0);

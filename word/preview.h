@@ -3,6 +3,7 @@
 // preview window that shows the active document's pages until the user closes it.
 #include <QAbstractScrollArea>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -15,7 +16,7 @@ class QLabel;
 namespace word {
 
 class Application;
-struct Document;
+class Document;
 
 class PageView : public QAbstractScrollArea {
     Q_OBJECT
@@ -24,11 +25,16 @@ public:
     explicit PageView(Fit fit, QWidget* parent = nullptr);
     ~PageView() override;
 
-    // Shows a copy of the document (null: nothing); laid out when it is next painted.
-    void setDocument(const rtf::Document* doc);
+    // Shows the document (null: nothing), read in place and never copied; its pages are laid
+    // out again when the view next paints after a change (a change of revision).
+    void setDocument(std::shared_ptr<const Document> doc);
     void setPaintOptions(const PaintOptions& options);
+    // While frozen the view keeps the pages it had and does not lay the document out again,
+    // though it may change meanwhile (the word processor's screen updating is off).
+    void setFrozen(bool frozen);
 
-    // The renderer of what is shown, laid out now if need be; null when nothing is shown.
+    // The renderer of what is shown, laid out now if need be (not while frozen: then only its
+    // page count and sizes stand); null when nothing is shown.
     const PageRenderer* pages();
     int pageCount();
     // The page at the top of the view, from 0; scrolling to one.
@@ -53,20 +59,25 @@ private:
 
     Fit fit_;
     PaintOptions options_;
-    std::optional<rtf::Document> shown_;
+    std::shared_ptr<const Document> shown_;
     std::unique_ptr<PageRenderer> pages_;
-    bool dirty_ = false;
+    std::shared_ptr<const Document> laidOutFrom_;  // the document and revision pages_ is of
+    std::uint64_t laidOut_ = 0;
+    int layouts_ = 0;  // layouts made, and the one the scroll range was set for
+    int ranged_ = 0;
+    bool frozen_ = false;
 };
 
 class PrintPreview : public QWidget {
     Q_OBJECT
 public:
     // Opens the window on the document's pages and registers it, in front, above `owner`.
-    PrintPreview(const Document& doc, QWidget* parentWindow, platform::HWND owner);
+    PrintPreview(std::shared_ptr<const Document> doc, QWidget* parentWindow, platform::HWND owner);
     ~PrintPreview() override;
 
     platform::HWND handle() const { return handle_; }
-    void showDocument(const Document& doc);
+    void showDocument(std::shared_ptr<const Document> doc);
+    void setFrozen(bool frozen);
     // Unregisters the window and lets it go.
     void dismiss();
 

@@ -312,7 +312,11 @@ private:
     QHash<QString, qreal> emptyHeights_;
 };
 
-PageRenderer::PageRenderer(rtf::Document doc) : doc_(std::make_unique<const rtf::Document>(std::move(doc))) {
+PageRenderer::PageRenderer(const rtf::Document& doc) : PageRenderer(std::shared_ptr<const rtf::Document>(&doc, [](const rtf::Document*) {})) {}
+
+PageRenderer::PageRenderer(rtf::Document&& doc) : PageRenderer(std::make_shared<const rtf::Document>(std::move(doc))) {}
+
+PageRenderer::PageRenderer(std::shared_ptr<const rtf::Document> doc) : doc_(std::move(doc)) {
     const rtf::PageSetup& ps = doc_->page;
     const int w = std::clamp(ps.paperWidth, kMinPaper, kMaxPaper);
     const int h = std::clamp(ps.paperHeight, kMinPaper, kMaxPaper);
@@ -432,6 +436,6 @@ bool writePdf(const rtf::Document& doc, const QString& path, const QString& titl
 }  // namespace
 
 bool printToPdf(const rtf::Document& doc, const QString& path) { return writePdf(doc, path, QString()); }
-bool printToPdf(const Document& doc, const QString& path) { return writePdf(doc.content, path, doc.name); }
+bool printToPdf(const Document& doc, const QString& path) { return writePdf(doc.content(), path, doc.name); }
 
 }  // namespace word

@@ -15,7 +15,7 @@ class QPrinter;
 
 namespace word {
 
-struct Document;
+class Document;
 
 struct PaintOptions {
     bool gridlines = false;  // the table's non-printing cell outlines, for the screen only
@@ -26,8 +26,12 @@ public:
     // Layout stops at this many pages; the rest of such a document is not shown.
     static constexpr int kMaxPages = 10000;
 
-    // Lays the document out at once; the renderer keeps its own copy.
-    explicit PageRenderer(rtf::Document doc);
+    // Lays the document out at once and paints from it in place, never from a copy: the
+    // document must stay as it is while the renderer is used. The shared one is kept alive by
+    // the renderer; one passed by reference by its caller; a temporary is taken over.
+    explicit PageRenderer(std::shared_ptr<const rtf::Document> doc);
+    explicit PageRenderer(const rtf::Document& doc);
+    explicit PageRenderer(rtf::Document&& doc);
     ~PageRenderer();
     PageRenderer(const PageRenderer&) = delete;
     PageRenderer& operator=(const PageRenderer&) = delete;
@@ -57,7 +61,7 @@ private:
     struct Fragment;
     struct Page;
     class Layout;
-    std::unique_ptr<const rtf::Document> doc_;
+    std::shared_ptr<const rtf::Document> doc_;
     std::vector<Page> pages_;
     std::vector<CellBox> cells_;
     QSizeF paper_;

@@ -5,6 +5,7 @@
 #include "platform/automation.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
+#include "platform/measure.h"
 #include "platform/windows.h"
 #include "platform/wordbasic_ids.h"
 #include "word/application.h"
@@ -119,7 +120,7 @@ private:
     static int measure(const QVariant& v, int lo, int hi) {
         std::optional<double> t;
         if (v.typeId() == QMetaType::QString)
-            t = measureTwips(v.toString());
+            t = measure::TextTwips(v.toString());
         else if (v.canConvert<double>())
             t = v.toDouble() * 20;
         if (!t || !std::isfinite(*t) || std::abs(*t) > 1e9) throw CommandError(kBadMeasure);
@@ -151,7 +152,7 @@ private:
         const QString path = QFileInfo(file).absoluteFilePath();
         for (const auto& d : app.documents())
             if (!d->path.isEmpty() && d->path == path && listTable(*d))
-                if (auto src = tableSource(d->content, why)) {
+                if (auto src = tableSource(d->content(), why)) {
                     src->file = file;
                     return src;
                 }
@@ -166,7 +167,7 @@ private:
 
     QVariant run(Application& app, int id, const platform::DispatchArgs& args) {
         switch (id) {
-        case 79: {  // new document on a template (none: blank)
+        case wb::FileNew: {  // new document on a template (none: blank)
             const QString tmpl = arg(args, 0).toString();
             if (tmpl.isEmpty()) {
                 app.newDocument();
@@ -175,57 +176,50 @@ private:
             auto content = readDocumentFile(tmpl);
             if (!content) throw CommandError(kFileNotFound);
             Document& d = app.newDocument();
-            d.content = *content;
             attach(d, tmpl, *content);
+            d.setContent(std::move(*content));
             app.refresh();
             return {};
         }
-        case 80: {  // open
+        case wb::FileOpen: {  // open
             const QString path = arg(args, 0).toString();
             SourceError why = SourceError::None;
             auto content = readDocumentFile(path, &why);
             if (!content) throw CommandError(sourceFailure(why));
             Document& d = app.newDocument();
-            d.content = *content;
+            d.setContent(std::move(*content));
             d.path = QFileInfo(path).absoluteFilePath();
             d.name = QFileInfo(path).fileName();
             app.refresh();
             return {};
         }
-        case 81: {  // the file becomes the active document's merge data source
+        case wb::MailMergeOpenDataSource: {  // the file becomes the active document's merge data source
             Document& d = activeDoc(app);
-            const QString file = arg(args, 0).toString();
+            const QString file = arg(args, wb::OpenDataSourceArg::Name).toString();
             SourceError why = SourceError::None;
             auto src = openSource(app, file, &why);
             if (!src) throw CommandError(sourceFailure(why));
-            src->connection = arg(args, 10).toString();
-            src->sql = arg(args, 11).toString();
-            src->sql1 = arg(args, 12).toString();
+            src->connection = arg(args, wb::OpenDataSourceArg::Connection).toString();
+            src->sql = arg(args, wb::OpenDataSourceArg::SQLStatement).toString();
+            src->sql1 = arg(args, wb::OpenDataSourceArg::SQLStatement1).toString();
             d.record = src->recordCount() == 0 ? 0 : 1;
             d.mergeSource = *src;
             return {};
         }
-        case 84: {  // save as
-            Document& d = activeDoc(app);
-            const QString path = arg(args, 0).toString();
-            if (path.isEmpty() || !writeDocumentFile(d.content, path)) throw CommandError(kCannotSave);
-            d.path = QFileInfo(path).absoluteFilePath();
-            d.name = QFileInfo(path).fileName();
-            d.modified = false;
-            platform::Desktop::get().log(QStringLiteral("document saved %1").arg(platform::logQuote(path)));
-            app.refresh();
+        case wb::FileSaveAs: {  // save as
+            if (!saveDocumentAs(activeDoc(app), arg(args, 0).toString())) throw CommandError(kCannotSave);
             return {};
         }
-        case 87: {  // attach a template
+        case wb::FileTemplates: {  // attach a template
             Document& d = activeDoc(app);
-            const QString tmpl = arg(args, 1).toString();
+            const QString tmpl = arg(args, wb::FileTemplatesArg::Template).toString();
             auto content = readDocumentFile(tmpl);
             if (!content) throw CommandError(kFileNotFound);
             attach(d, tmpl, *content);
             return {};
         }
-        case 215: {  // run a macro to its end
-            const QString macro = arg(args, 0).toString();
+        case wb::ToolsMacro: {  // run a macro to its end
+            const QString macro = arg(args, wb::MacroArg::Name).toString();
             Document& d = activeDoc(app);
             if (macro.compare(QLatin1String("MailMergeDataForm"), Qt::CaseInsensitive) == 0) {
                 if (!runDataForm(app, d)) throw CommandError(kNotAList);
@@ -235,39 +229,39 @@ private:
             runMacro(app, d, macro);
             return {};
         }
-        case 301:
+        case wb::FileNewDefault:
             app.newDocument();
             return {};
-        case 32798:
+        case wb::CountMergeFields:
             return static_cast<int>(source(app).fields.size());
-        case 32800: {
+        case wb::MergeFieldName: {
             const MergeSource& src = source(app);
             int n = arg(args, 0).toInt();
             if (n < 1 || n > src.fields.size()) throw CommandError(kBadArgument);
             return src.fields[n - 1];
         }
-        case 32928: {  // close the active document: 2 unsaved, 1 saved
+        case wb::FileClose: {  // close the active document: 2 unsaved, 1 saved
             Document& d = activeDoc(app);
             // Saved only when changed: an unchanged list is not rewritten.
             if (arg(args, 0).toInt() == 1 && !d.path.isEmpty() && (d.modified || !QFileInfo::exists(d.path)) &&
-                !writeDocumentFile(d.content, d.path))
+                !writeDocumentFile(d.content(), d.path))
                 throw CommandError(kCannotSave);
             app.closeActive();
             return {};
         }
-        case 33041:  // screen updating: off without an argument, on with 1
+        case wb::ScreenUpdating:  // screen updating: off without an argument, on with 1
             app.setScreenUpdating(arg(args, 0).isValid() && arg(args, 0).toInt() != 0);
             return {};
-        case 33100: {  // set a document variable; nonzero when done
+        case wb::SetDocumentVar: {  // set a document variable; nonzero when done
             Document& d = activeDoc(app);
             const QString name = arg(args, 0).toString(), value = arg(args, 1).toString();
             d.modified = true;
             d.setVariable(name, value);
             return -1;
         }
-        case 33101:
+        case wb::GetDocumentVar:
             return activeDoc(app).variable(arg(args, 0).toString());
-        case 33189: {  // a field's value in the current record
+        case wb::GetMergeField: {  // a field's value in the current record
             const MergeSource& src = source(app);
             const QString name = arg(args, 0).toString();
             int i = -1;
@@ -285,15 +279,15 @@ private:
     // AutoText, merge fields and the merge, windows, options and the print preview.
     QVariant runEditing(Application& app, int id, const platform::DispatchArgs& args) {
         switch (id) {
-        case 32805: {  // a window's name: 0 the active one ("" when none), n the n-th
+        case wb::WindowName: {  // a window's name: 0 the active one ("" when none), n the n-th
             const int n = number(arg(args, 0), 0);
             if (n == 0) return app.active() ? app.active()->name : QString();
             if (n < 0 || n > static_cast<int>(app.documents().size())) throw CommandError(kOutOfRange);
             return app.documents()[static_cast<std::size_t>(n) - 1]->name;
         }
-        case 32827:  // the active window's name
+        case wb::ActiveWindowName:  // the active window's name
             return app.active() ? app.active()->name : QString();
-        case 32866: {  // activates a window by its name
+        case wb::WindowActivate: {  // activates a window by its name
             const QString name = arg(args, 0).toString();
             for (const auto& d : app.documents())
                 if (d->name.compare(name, Qt::CaseInsensitive) == 0) {
@@ -302,13 +296,15 @@ private:
                 }
             throw CommandError(kNoWindow);
         }
-        case 224:  // editing options: 5 smart cut and paste
-            if (given(arg(args, 5))) app.setSmartCutPaste(flag(arg(args, 5)));
+        case wb::ToolsOptionsEdit: {  // editing options: smart cut and paste
+            const QVariant smart = arg(args, wb::OptionsEditArg::SmartCutPaste);
+            if (given(smart)) app.setSmartCutPaste(flag(smart));
             return {};
-        case 140:  // accepted: nothing for them to do in this word processor
-        case 32887:
+        }
+        case wb::TableSelectTable:  // accepted: nothing for them to do in this word processor
+        case wb::TableGridlines:
             return {};
-        case 32932: {  // print preview: 1 on, 0 off, none toggles; as a function whether it is on
+        case wb::FilePrintPreview: {  // print preview: 1 on, 0 off, none toggles; as a function whether it is on
             const QVariant v = arg(args, 0);
             const bool on = given(v) ? flag(v) : !app.inPrintPreview();
             if (on && !app.inPrintPreview()) {
@@ -319,29 +315,29 @@ private:
             }
             return app.inPrintPreview() ? -1 : 0;
         }
-        case 480:
-        case 481: {  // first and last data record
+        case wb::MailMergeFirstRecord:
+        case wb::MailMergeLastRecord: {  // first and last data record
             Document& d = activeDoc(app);
             const int count = static_cast<int>(source(app).recordCount());
-            d.record = count == 0 ? 0 : id == 480 ? 1 : count;
+            d.record = count == 0 ? 0 : id == wb::MailMergeFirstRecord ? 1 : count;
             return {};
         }
-        case 33081: {  // the current record's number
+        case wb::MergeRecordNumber: {  // the current record's number
             Document& d = activeDoc(app);
             source(app);
             return d.record;
         }
-        case 676:
+        case wb::MailMergeToDoc:
             mailMerge(app, args);
             return {};
-        case 489:
+        case wb::ToolsCreateLabels:
             labelSetup(app, args);
             return {};
-        case 178:
+        case wb::FilePageSetup:
             pageSetup(activeDoc(app), args);
             app.refresh();
             return {};
-        case 32810: {  // AutoText entry made of a text
+        case wb::AutoTextFromText: {  // AutoText entry made of a text
             const QString name = arg(args, 0).toString().trimmed();
             if (name.isEmpty()) throw CommandError(kBadArgument);
             rtf::Paragraph p;
@@ -351,39 +347,41 @@ private:
         }
         }
 
-        Document& d = activeDoc(app);
-        Editor ed(d.content, d.selection);
-        static const std::set<int> moves = {wb::CharLeft, wb::CharRight, wb::LineUp, wb::LineDown, wb::StartOfDocument,
-                                            wb::EndOfDocument, wb::EditSelectAll, wb::ExtendSelection, wb::InsertSelection,
-                                            wb::EditFind, wb::EditFindFound, wb::NextCell, wb::SelInfo};
-        if (!moves.count(id)) d.modified = true;
-        const QVariant result = edit(app, ed, id, args);
+        QVariant result;
+        {
+            DocumentEditor ed(activeDoc(app));
+            static const std::set<int> moves = {wb::CharLeft, wb::CharRight, wb::LineUp, wb::LineDown, wb::StartOfDocument,
+                                                wb::EndOfDocument, wb::EditSelectAll, wb::ExtendSelection, wb::InsertSelection,
+                                                wb::EditFind, wb::EditFindFound, wb::NextCell, wb::SelInfo};
+            if (!moves.count(id)) activeDoc(app).modified = true;
+            result = edit(app, ed, id, args);
+        }
         app.refresh();
         return result;
     }
 
     QVariant edit(Application& app, Editor& ed, int id, const platform::DispatchArgs& args) {
         switch (id) {
-        case 49152:  // CharLeft (count, select)
-        case 49153:  // CharRight
-        case 49160:  // LineUp
-        case 49161: {  // LineDown
+        case wb::CharLeft:  // CharLeft (count, select)
+        case wb::CharRight:  // CharRight
+        case wb::LineUp:  // LineUp
+        case wb::LineDown: {  // LineDown
             const int count = number(arg(args, 0), 1);
             if (count < 0 || count > 32767) throw CommandError(kOutOfRange);
             const bool select = flag(arg(args, 1));
-            if (id == 49152) ed.charLeft(count, select);
-            if (id == 49153) ed.charRight(count, select);
-            if (id == 49160) ed.lineUp(count, select);
-            if (id == 49161) ed.lineDown(count, select);
+            if (id == wb::CharLeft) ed.charLeft(count, select);
+            if (id == wb::CharRight) ed.charRight(count, select);
+            if (id == wb::LineUp) ed.lineUp(count, select);
+            if (id == wb::LineDown) ed.lineDown(count, select);
             return {};
         }
-        case 49168:
+        case wb::StartOfDocument:
             ed.startOfDocument(flag(arg(args, 0)));
             return {};
-        case 49169:
+        case wb::EndOfDocument:
             ed.endOfDocument(flag(arg(args, 0)));
             return {};
-        case 49170: {  // deletes the selection, or characters after (before, when negative) the insertion point
+        case wb::EditClear: {  // deletes the selection, or characters after (before, when negative) the insertion point
             const int count = number(arg(args, 0), 1);
             if (count < -32767 || count > 32767) throw CommandError(kOutOfRange);
             if (!ed.empty() || count == 1) {
@@ -396,10 +394,10 @@ private:
             }
             return {};
         }
-        case 237:
+        case wb::EditSelectAll:
             ed.selectAll();
             return {};
-        case 32920: {  // extend mode on; with a character, extends through its next occurrence
+        case wb::ExtendSelection: {  // extend mode on; with a character, extends through its next occurrence
             const QString c = arg(args, 0).toString();
             if (c.isEmpty()) {
                 ed.setExtend(true);
@@ -408,30 +406,30 @@ private:
             if (!ed.extendTo(c.front().unicode())) throw CommandError(kCharNotFound);
             return {};
         }
-        case 32789:  // the selection's text
+        case wb::InsertSelection:  // the selection's text
             return ed.selectedText();
-        case 112:  // find forward; 32983 tells whether it found
+        case wb::EditFind:  // find forward; 32983 tells whether it found
             app.setFindFound(ed.find(arg(args, 0).toString().toStdU16String()));
             return {};
-        case 32983:
+        case wb::EditFindFound:
             return app.findFound() ? -1 : 0;
-        case 32975: {  // next cell; 0 in the last one
+        case wb::NextCell: {  // next cell; 0 in the last one
             const auto moved = ed.nextCell();
             if (!moved) throw CommandError(kNotInTable);
             return *moved ? -1 : 0;
         }
-        case 32950: {  // SelInfo
+        case wb::SelInfo: {  // SelInfo
             const auto info = ed.selectionInfo(number(arg(args, 0), 0));
             if (!info) throw CommandError(kBadArgument);
             return *info;
         }
-        case 110: {  // paste the clipboard's RTF
+        case wb::EditPaste: {  // paste the clipboard's RTF
             const QString text = platform::Desktop::get().clipboard().rtf();
             if (text.isEmpty()) throw CommandError(kEmptyClipboard);
             ed.insert(rtf::read(text.toLatin1().toStdString()).blocks);
             return {};
         }
-        case 167: {  // merge field: the name given, or the selected text
+        case wb::InsertMergeField: {  // merge field: the name given, or the selected text
             QString name = arg(args, 0).toString();
             if (name.isEmpty() && !ed.empty()) name = ed.selectedText();
             name.remove(QLatin1Char('\r'));
@@ -439,18 +437,18 @@ private:
             ed.insertInline({rtf::mergeField(name.toStdU16String(), ed.formatHere())});
             return {};
         }
-        case 4052:  // next-record field
+        case wb::InsertNextRecord:  // next-record field
             ed.insertInline({rtf::nextRecordField(ed.formatHere())});
             return {};
-        case 123:
+        case wb::EditAutoText:
             autoText(app, ed, args);
             return {};
-        case 129: {  // table: (convert from, columns, rows, initial column width)
+        case wb::TableInsertTable: {  // table: (convert from, columns, rows, initial column width)
             if (!arg(args, 0).toString().isEmpty()) throw CommandError(kNotAvailable);
             const int columns = number(arg(args, 1), 2), rows = number(arg(args, 2), 2);
             if (columns < 1 || columns > 63 || rows < 1 || rows > 32767) throw CommandError(kOutOfRange);
             if (ed.currentCell()) throw CommandError(kTableInTable);
-            const rtf::PageSetup& page = activeDoc(app).content.page;
+            const rtf::PageSetup& page = activeDoc(app).content().page;
             const int textWidth = page.paperWidth - page.marginLeft - page.marginRight;
             int width = textWidth > columns ? textWidth / columns : 1440;
             const QVariant initial = arg(args, 3);
@@ -460,14 +458,14 @@ private:
             ed.insertTable(rows, columns, width);
             return {};
         }
-        case 143: {  // column width: (width, space between, previous column, next column, ...)
+        case wb::TableColumnWidth: {  // column width: (width, space between, previous column, next column, ...)
             if (!ed.currentCell()) throw CommandError(kNotInTable);
             const QVariant width = arg(args, 0);
             const int move = flag(arg(args, 3)) ? 1 : flag(arg(args, 2)) ? -1 : 0;
             ed.setColumnWidth(given(width) ? std::optional<int>(measure(width, 0, kMaxMeasure)) : std::nullopt, move);
             return {};
         }
-        case 142:
+        case wb::TableRowHeight:
             rowHeight(ed, args);
             return {};
         }
@@ -495,18 +493,18 @@ private:
 
     // AutoText: (name, context, insert as, insert, add, define, delete).
     static void autoText(Application& app, Editor& ed, const platform::DispatchArgs& args) {
-        const QString name = arg(args, 0).toString().trimmed();
+        const QString name = arg(args, wb::AutoTextArg::Name).toString().trimmed();
         if (name.isEmpty()) throw CommandError(kBadArgument);
         const QString key = name.toCaseFolded();
         auto& entries = app.autoText();
-        if (flag(arg(args, 4))) {
+        if (flag(arg(args, wb::AutoTextArg::Add))) {
             if (ed.empty()) throw CommandError(kEmptySelection);
             entries[key] = ed.selectedContent();
             return;
         }
         const auto it = entries.find(key);
         if (it == entries.end()) throw CommandError(kNoAutoText);
-        if (flag(arg(args, 6))) {
+        if (flag(arg(args, wb::AutoTextArg::Delete))) {
             entries.erase(it);
             return;
         }
@@ -515,19 +513,23 @@ private:
 
     // Label set-up: a new document laid out as the sheet, a table of the labels with gap columns.
     static void labelSetup(Application& app, const platform::DispatchArgs& args) {
-        const int across = number(arg(args, 5), 1), down = number(arg(args, 6), 1);
+        const int across = number(arg(args, wb::CreateLabelsArg::Across), 1);
+        const int down = number(arg(args, wb::CreateLabelsArg::Down), 1);
         if (across < 1 || across > 31 || down < 1 || down > 1000) throw CommandError(kOutOfRange);
         auto m = [&](int position, int fallback) {
             const auto v = optionalMeasure(args, position, 0, kMaxMeasure);
             return v ? *v : fallback;
         };
-        const int top = m(28, 720), side = m(29, 270);
-        const int labelHeight = m(32, 1440), labelWidth = m(33, 3780);
-        const int vertical = m(30, labelHeight), horizontal = m(31, labelWidth);
+        const int top = m(wb::CreateLabelsArg::TopMargin, 720), side = m(wb::CreateLabelsArg::SideMargin, 270);
+        const int labelHeight = m(wb::CreateLabelsArg::LabelHeight, 1440);
+        const int labelWidth = m(wb::CreateLabelsArg::LabelWidth, 3780);
+        const int vertical = m(wb::CreateLabelsArg::VertPitch, labelHeight);
+        const int horizontal = m(wb::CreateLabelsArg::HorzPitch, labelWidth);
         if (labelHeight == 0 || labelWidth == 0 || vertical < labelHeight || horizontal < labelWidth)
             throw CommandError(kOutOfRange);
         Document& d = app.newDocument();
-        rtf::PageSetup& page = d.content.page;
+        rtf::Document& content = d.edit();
+        rtf::PageSetup& page = content.page;
         page.marginTop = top;
         page.marginLeft = side;
         page.marginRight = page.marginBottom = 0;
@@ -543,22 +545,22 @@ private:
             }
             t.rows.push_back(std::move(row));
         }
-        d.content.blocks.emplace_back(std::move(t));
-        d.content.blocks.emplace_back(rtf::Paragraph{});
+        content.blocks.emplace_back(std::move(t));
+        content.blocks.emplace_back(rtf::Paragraph{});
         d.selection = Selection{{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, false};
         app.refresh();
     }
 
-    // Page set-up: 2 top, 3 bottom, 4 left, 5 right margin, 6 gutter, 7 width, 8 height.
+    // Page set-up: the margins, the gutter and the paper size.
     static void pageSetup(Document& d, const platform::DispatchArgs& args) {
-        rtf::PageSetup page = d.content.page;
-        const auto top = optionalMeasure(args, 2, -kMaxMeasure, kMaxMeasure);
-        const auto bottom = optionalMeasure(args, 3, -kMaxMeasure, kMaxMeasure);
-        const auto left = optionalMeasure(args, 4, 0, kMaxMeasure);
-        const auto right = optionalMeasure(args, 5, 0, kMaxMeasure);
-        const auto gutter = optionalMeasure(args, 6, 0, kMaxMeasure);
-        const auto width = optionalMeasure(args, 7, 1, kMaxMeasure);
-        const auto height = optionalMeasure(args, 8, 1, kMaxMeasure);
+        rtf::PageSetup page = d.content().page;
+        const auto top = optionalMeasure(args, wb::PageSetupArg::TopMargin, -kMaxMeasure, kMaxMeasure);
+        const auto bottom = optionalMeasure(args, wb::PageSetupArg::BottomMargin, -kMaxMeasure, kMaxMeasure);
+        const auto left = optionalMeasure(args, wb::PageSetupArg::LeftMargin, 0, kMaxMeasure);
+        const auto right = optionalMeasure(args, wb::PageSetupArg::RightMargin, 0, kMaxMeasure);
+        const auto gutter = optionalMeasure(args, wb::PageSetupArg::Gutter, 0, kMaxMeasure);
+        const auto width = optionalMeasure(args, wb::PageSetupArg::PageWidth, 1, kMaxMeasure);
+        const auto height = optionalMeasure(args, wb::PageSetupArg::PageHeight, 1, kMaxMeasure);
         if (top) page.marginTop = *top;
         if (bottom) page.marginBottom = *bottom;
         // The gutter lies beside the left margin: the text starts after both.
@@ -569,7 +571,7 @@ private:
         if (page.marginLeft + page.marginRight >= page.paperWidth ||
             std::abs(page.marginTop) + std::abs(page.marginBottom) >= page.paperHeight)
             throw CommandError(kOutOfRange);
-        d.content.page = page;
+        d.edit().page = page;
     }
 
     // Merge: (check errors, destination 0 new document, records 0 all 1 from-to, from, to,
@@ -588,10 +590,10 @@ private:
         }
         options.suppressBlankLines = number(arg(args, 5), 0) == 0;
         MergeError why = MergeError::None;
-        auto merged = mergeDocument(main.content, src, options, &why);
+        auto merged = mergeDocument(main.content(), src, options, &why);
         if (!merged) throw CommandError(why == MergeError::TooBig ? kMergeTooBig : kNoRecords);
         Document& out = app.newDocument();
-        out.content = std::move(*merged);
+        out.setContent(std::move(*merged));
         out.selection = Selection{};
         app.refresh();
     }

@@ -1,12 +1,12 @@
 #include "wordlink/modWord.h"
 
 #include "frame/globals.h"
+#include "frame/mainwindow.h"
 #include "frame/modRegistry.h"
 #include "frame/modString.h"
 #include "frame/modWizard.h"
 #include "frame/texts.h"
 #include "platform/controls/basic.h"
-#include "platform/controls/subclass.h"
 #include "platform/registry.h"
 #include "platform/windows.h"
 #include "wordlink/wordbasic.h"
@@ -17,25 +17,15 @@ platform::WindowManager& Windows() { return platform::Desktop::get().windows(); 
 
 platform::HWND FindWordWindow(const QString& cls) { return Windows().findWindow(&cls, nullptr); }
 
-// The main window's controls that the Word link drives.
-vb::Timer* MainTimer() {
-    vb::Form* main = vb::Forms::find(QStringLiteral("frmMain"));
-    return main ? dynamic_cast<vb::Timer*>(main->control(QStringLiteral("Timer1"))) : nullptr;
-}
-
-vb::SubClass* MainHook() {
-    vb::Form* main = vb::Forms::find(QStringLiteral("frmMain"));
-    return main ? dynamic_cast<vb::SubClass*>(main->control(QStringLiteral("SubClass1"))) : nullptr;
-}
-
-// Pauses the window-message hook around the program's own foreground change.
+// Pauses the main window's activation hook around the program's own foreground change.
 class HookPause {
 public:
-    HookPause() {
-        if (vb::SubClass* hook = MainHook()) hook->setHwndParam(QString());
-    }
-    ~HookPause() {
-        if (vb::SubClass* hook = MainHook()) hook->setHwndParam(QStringLiteral("frmMain"));
+    HookPause() { SetHook(false); }
+    ~HookPause() { SetHook(true); }
+
+private:
+    static void SetHook(bool on) {
+        if (MainWindow* main = MainWindow::instance()) main->setActivationHook(on);
     }
 };
 
@@ -77,8 +67,17 @@ void LockWord(bool lock) {
     if (!ghWordWnd) ghWordWnd = FindWordWindow(WordWindowClass());
     if (!ghWordWnd) platform::End();  // Word has gone: nothing more can be done with it
     Windows().enable(ghWordWnd, !lock);
-    if (vb::Timer* timer = MainTimer()) timer->setTimerEnabled(lock);
+    if (MainWindow* main = MainWindow::instance()) main->setWordWatch(lock);
     platform::DoEvents();
+}
+
+void ReleaseWordAtExit() {
+    const QString cls = WordWindowClass();
+    if (FindWordWindow(cls)) NewWordBasic();
+    LockWord(false);
+    if (goWordBasic) WordCall(wb::ScreenUpdating, Args({1}));
+    ReleaseWordBasic();
+    ActivateWordWindow(cls);
 }
 
 void BringWizardToFront() {
@@ -91,7 +90,8 @@ void BringWizardToFront() {
 
 void WordAttachWizDOTFile() {
     platform::DispatchResult r =
-        WordCall(87, {Named(1, gsTemplatePath), Named(2, 1)});
+        WordCall(wb::FileTemplates, {Named(wb::FileTemplatesArg::Template, gsTemplatePath),
+                                     Named(wb::FileTemplatesArg::LinkStyles, 1)});
     if (!r.failed()) return;
     MsgBox(QStringLiteral("Error #") + QString::number(r.error) + LoadAbsString(16) + QStringLiteral("(") + r.errorText +
                QStringLiteral(") ") + gsTemplatePath,
@@ -106,22 +106,22 @@ QString AskWordTemplate(const QString& action) {
     // A Word call that fails ends the exchange: the carrier goes unsaved, screen updating
     // comes back on and the answer is "".
     auto exchange = [&]() -> bool {
-        if (WordCall(33041).failed()) return false;
-        if (WordCall(301).failed()) return false;
+        if (WordCall(wb::ScreenUpdating).failed()) return false;
+        if (WordCall(wb::FileNewDefault).failed()) return false;
         carrier = true;
         WordAttachWizDOTFile();
-        if (WordCall(33100, Args({QStringLiteral("sMSWordActionResult$"), QString()})).failed()) return false;
-        platform::DispatchResult set = WordFunc(33100, Args({QStringLiteral("sMSWordAction$"), action}));
+        if (WordCall(wb::SetDocumentVar, Args({QStringLiteral("sMSWordActionResult$"), QString()})).failed()) return false;
+        platform::DispatchResult set = WordFunc(wb::SetDocumentVar, Args({QStringLiteral("sMSWordAction$"), action}));
         if (set.failed()) return false;
-        if (set.value.toInt() != 0) WordCall(215, Args({QStringLiteral("OrlixWizardApp"), true}));
-        platform::DispatchResult got = WordFunc(33101, Args({QStringLiteral("sMSWordActionResult$")}));
+        if (set.value.toInt() != 0) WordCall(wb::ToolsMacro, Args({QStringLiteral("OrlixWizardApp"), true}));
+        platform::DispatchResult got = WordFunc(wb::GetDocumentVar, Args({QStringLiteral("sMSWordActionResult$")}));
         if (got.failed()) return false;
         answer = got.value.toString();
         return true;
     };
     if (!exchange()) answer.clear();
-    if (carrier) WordCall(32928, Args({2}));
-    WordCall(33041, Args({1}));
+    if (carrier) WordCall(wb::FileClose, Args({2}));
+    WordCall(wb::ScreenUpdating, Args({1}));
     ReleaseWordBasic();
     return answer;
 }
@@ -138,32 +138,32 @@ QString GetWordUserAddress() {
 }
 
 std::optional<OpenDataAnswer> OpenDataExchange() {
-    WordCall(301);
-    WordCall(33100, Args({QStringLiteral("sMSWordErr"), QString()}));
+    WordCall(wb::FileNewDefault);
+    WordCall(wb::SetDocumentVar, Args({QStringLiteral("sMSWordErr"), QString()}));
     WordAttachWizDOTFile();
-    WordCall(215, Args({QStringLiteral("OrlixWizardOpenData"), true}));
+    WordCall(wb::ToolsMacro, Args({QStringLiteral("OrlixWizardOpenData"), true}));
     std::optional<OpenDataAnswer> answer;
-    platform::DispatchResult err = WordFunc(33101, Args({QStringLiteral("sMSWordErr")}));
+    platform::DispatchResult err = WordFunc(wb::GetDocumentVar, Args({QStringLiteral("sMSWordErr")}));
     if (!err.failed() && err.value.toString().isEmpty()) {
         auto var = [](const char* name) {
-            return WordFunc(33101, Args({QString::fromLatin1(name)})).value.toString();
+            return WordFunc(wb::GetDocumentVar, Args({QString::fromLatin1(name)})).value.toString();
         };
         answer = OpenDataAnswer{var("sMSWordFilename"), var("sMSWordConnection"), var("sMSWordSQLStatement"),
                                 var("sMSWordSQLStatement1")};
     }
-    WordCall(32928, Args({2}));
+    WordCall(wb::FileClose, Args({2}));
     return answer;
 }
 
 bool TryWordFileCommand(const QString& file) {
     NewWordBasic();
     platform::Desktop::get().setPointer(platform::Pointer::Hourglass);
-    WordCall(301);
+    WordCall(wb::FileNewDefault);
     LockWord(false);
     ActivateWordWindow(WordWindowClass());
-    bool accepted = !WordCall(81, Args({file})).failed();
+    bool accepted = !WordCall(wb::MailMergeOpenDataSource, Args({file})).failed();
     BringWizardToFront();
-    WordCall(32928, Args({2}));
+    WordCall(wb::FileClose, Args({2}));
     platform::Desktop::get().setPointer(platform::Pointer::Default);
     ReleaseWordBasic();
     return accepted;

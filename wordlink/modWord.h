@@ -7,6 +7,10 @@ bool FindOrStartWord();
 void ActivateWordWindow(const QString& cls);
 void LockWord(bool lock);
 void BringWizardToFront();
+// The exit routine's Word steps, each ignoring its errors: a running Word gets a WordBasic
+// object, is unlocked (the program ends here when Word's window has gone), its screen updating
+// goes on, the object is released and Word's window comes in front. Word is not started.
+void ReleaseWordAtExit();
 
 // Request and answer through the template's macro OrlixWizardApp.
 QString GetWordDefaultDocPath();

@@ -2,14 +2,17 @@
 
 #include <cmath>
 
+#include "catalogue/labelgrid.h"
 #include "catalogue/modBinFile.h"
 #include "frame/globals.h"
 #include "frame/modString.h"
 #include "frame/modWizard.h"
 #include "frame/texts.h"
+#include "frame/page.h"
 #include "platform/clipboard.h"
 #include "platform/controls/form.h"
 #include "platform/desktop.h"
+#include "platform/measure.h"
 #include "platform/windows.h"
 #include "platform/wordbasic_ids.h"
 #include "wordlink/modWord.h"
@@ -53,44 +56,46 @@ bool DocumentOpen(Call& call) {
     return false;
 }
 
-}  // namespace
-
-QString Inches(double inches) {
-    if (!std::isfinite(inches)) inches = 0;
-    return QString::number(inches, 'f', 4) + QLatin1Char('"');
+platform::DispatchResult SetSmartCutPaste(int on) {
+    return WordCall(wb::ToolsOptionsEdit, {Named(wb::OptionsEditArg::SmartCutPaste, on)});
 }
+
+// A length in inches as Word takes it.
+QString Measure(double inches) { return measure::WordText(inches); }
+
+}  // namespace
 
 void ConvertFieldTokens() {
     // A "«" is taken apart only once its "»" is known to follow, so that a mark without its
     // pair stays the text it was.
-    if (WordCall(49168).failed()) return;
+    if (WordCall(wb::StartOfDocument).failed()) return;
     for (int guard = 0; guard < 100000; ++guard) {
-        if (WordCall(112, Args({QStringLiteral("«")})).failed()) return;
-        platform::DispatchResult found = WordFunc(32983);
+        if (WordCall(wb::EditFind, Args({QStringLiteral("«")})).failed()) return;
+        platform::DispatchResult found = WordFunc(wb::EditFindFound);
         if (found.failed() || found.value.toInt() == 0) return;
-        if (WordCall(32920).failed() || WordCall(32920, Args({QStringLiteral("»")})).failed()) return;
-        if (WordCall(49152, Args({1})).failed()) return;
-        platform::DispatchResult text = WordFunc(32789);
+        if (WordCall(wb::ExtendSelection).failed() || WordCall(wb::ExtendSelection, Args({QStringLiteral("»")})).failed()) return;
+        if (WordCall(wb::CharLeft, Args({1})).failed()) return;
+        platform::DispatchResult text = WordFunc(wb::InsertSelection);
         if (text.failed()) return;
         const QString name = text.value.toString().mid(1);
-        if (WordCall(167, Args({name})).failed()) return;
-        if (WordCall(32920).failed() || WordCall(32920, Args({QStringLiteral("»")})).failed()) return;
-        if (WordCall(49170).failed()) return;
+        if (WordCall(wb::InsertMergeField, Args({name})).failed()) return;
+        if (WordCall(wb::ExtendSelection).failed() || WordCall(wb::ExtendSelection, Args({QStringLiteral("»")})).failed()) return;
+        if (WordCall(wb::EditClear).failed()) return;
     }
 }
 
 bool PasteRtfAsAutoText(const QString& rtf, int convert) {
     PutOnClipboard(rtf);
-    Must(WordCall(110));
+    Must(WordCall(wb::EditPaste));
     if (convert) ConvertFieldTokens();
-    Must(WordCall(237));
+    Must(WordCall(wb::EditSelectAll));
     auto store = [] {
-        return !WordCall(123, Args({kAutoText, 0, 0, 0, true})).failed() && !WordCall(49170).failed();
+        return !WordCall(wb::EditAutoText, Args({kAutoText, 0, 0, 0, true})).failed() && !WordCall(wb::EditClear).failed();
     };
     if (store()) return true;
-    WordCall(32810, Args({kAutoText, QStringLiteral(" "), 0}));
+    WordCall(wb::AutoTextFromText, Args({kAutoText, QStringLiteral(" "), 0}));
     if (store()) return true;
-    WordCall(33041, Args({1}));
+    WordCall(wb::ScreenUpdating, Args({1}));
     ReleaseWordBasic();
     return false;
 }
@@ -99,21 +104,24 @@ bool InsertWizardAutoText(QString& topText, QString& mainText, int row, int colu
     const bool upper = gWizard.bReturnAddr && (row - 1) % 4 == 0;
     const QString zero(QChar(0));
     switch (gWizard.nCreateType) {
-    case 0:
-    case 1:
-    case 3:
-        if (upper) return !WordCall(110).failed();
-        if (gWizard.nCreateType != 3) {
+    case CreateType::ExistingDataFile:
+    case CreateType::NewAddressList:
+    case CreateType::WholeSheet:
+        if (upper) return !WordCall(wb::EditPaste).failed();
+        if (gWizard.nCreateType != CreateType::WholeSheet) {
             const bool firstLabel = column == 1 && row == (gWizard.bReturnAddr ? 3 : 1);
-            if (!firstLabel && WordCall(4052).failed()) return false;
+            if (!firstLabel && WordCall(wb::InsertNextRecord).failed()) return false;
         }
-        return !WordCall(123, {Named(0, kAutoText), Named(1, 0), Named(2, 0), Named(3, true)}).failed();
-    case 2:
-    case 4: {
+        namespace A = wb::AutoTextArg;
+        return !WordCall(wb::EditAutoText, {Named(A::Name, kAutoText), Named(A::Context, 0), Named(A::InsertAs, 0),
+                                            Named(A::Insert, true)})
+                    .failed();
+    case CreateType::DifferentLabels:
+    case CreateType::TabTitles: {
         const QString item = upper ? PopItem(topText, zero) : PopItem(mainText, zero);
         if (item.isEmpty()) return true;
         PutOnClipboard(item);
-        return !WordCall(110).failed();
+        return !WordCall(wb::EditPaste).failed();
     }
     }
     return true;
@@ -129,28 +137,33 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
     int result = 0;
     try {
         if (!NewWordBasic()) throw BuildFailed{};
-        Must(WordCall(33041));
-        if (Must(WordFunc(32805, Args({0}))).value.toString().isEmpty()) Must(WordCall(301));
-        Must(WordCall(489, {Named(5, p.nLabelsAcross), Named(6, p.nLabelsDown), Named(15, 1),
-                            Named(28, Inches(p.sngTopMargin)), Named(29, Inches(p.sngLeftMargin)),
-                            Named(30, Inches(p.sngVertPitch)), Named(31, Inches(p.sngHorzPitch)),
-                            Named(32, Inches(p.sngLabelHeight)), Named(33, Inches(p.sngLabelWidth))}));
-        Must(WordCall(237));
-        Must(WordCall(49170));
+        Must(WordCall(wb::ScreenUpdating));
+        if (Must(WordFunc(wb::WindowName, Args({0}))).value.toString().isEmpty()) Must(WordCall(wb::FileNewDefault));
+        {
+            namespace L = wb::CreateLabelsArg;
+            Must(WordCall(wb::ToolsCreateLabels,
+                          {Named(L::Across, p.nLabelsAcross), Named(L::Down, p.nLabelsDown), Named(L::LabelType, 1),
+                           Named(L::TopMargin, Measure(p.sngTopMargin)), Named(L::SideMargin, Measure(p.sngLeftMargin)),
+                           Named(L::VertPitch, Measure(p.sngVertPitch)), Named(L::HorzPitch, Measure(p.sngHorzPitch)),
+                           Named(L::LabelHeight, Measure(p.sngLabelHeight)), Named(L::LabelWidth, Measure(p.sngLabelWidth))}));
+        }
+        Must(WordCall(wb::EditSelectAll));
+        Must(WordCall(wb::EditClear));
         WordAttachWizDOTFile();
 
         // Smart cut and paste off for the build, back on at its end only when it was on; an
         // answer that cannot be read leaves the option as it was.
-        Must(WordCall(33100, Args({QStringLiteral("sMSWordActionResult$"), QString()})));
-        platform::DispatchResult set = Must(WordFunc(33100, Args({QStringLiteral("sMSWordAction$"),
+        Must(WordCall(wb::SetDocumentVar, Args({QStringLiteral("sMSWordActionResult$"), QString()})));
+        platform::DispatchResult set = Must(WordFunc(wb::SetDocumentVar, Args({QStringLiteral("sMSWordAction$"),
                                                                     QStringLiteral("cMSWordSmartCutPaste")})));
         if (set.value.toInt() != 0) {
-            const bool ran = !WordCall(215, {Named(0, QStringLiteral("OrlixWizardApp")), Named(1, true)}).failed();
-            platform::DispatchResult answer = WordFunc(33101, Args({QStringLiteral("sMSWordActionResult$")}));
+            const bool ran = !WordCall(wb::ToolsMacro, {Named(wb::MacroArg::Name, QStringLiteral("OrlixWizardApp")),
+                                                  Named(wb::MacroArg::Run, true)}).failed();
+            platform::DispatchResult answer = WordFunc(wb::GetDocumentVar, Args({QStringLiteral("sMSWordActionResult$")}));
             const QString text = answer.value.toString();
             if (ran && !answer.failed() && !text.trimmed().isEmpty()) {
                 smartWasOn = Val(text) != 0;
-                Must(WordCall(224, {Named(5, 0)}));
+                Must(SetSmartCutPaste(0));
                 smartSwitchedOff = true;
             }
         }
@@ -159,15 +172,19 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
             if (details.size() > 3) {
                 const QString connection = PopItem(details, gsTab);
                 const QString sql = PopItem(details, gsTab);
-                Must(WordCall(81, {Named(0, dataFile), Named(1, 0), Named(2, 0), Named(3, 1), Named(4, 0),
-                                   Named(10, connection), Named(11, sql), Named(12, details)}));
+                namespace D = wb::OpenDataSourceArg;
+                Must(WordCall(wb::MailMergeOpenDataSource,
+                              {Named(D::Name, dataFile), Named(D::ConfirmConversions, 0), Named(D::ReadOnly, 0),
+                               Named(D::LinkToSource, 1), Named(D::AddToMru, 0), Named(D::Connection, connection),
+                               Named(D::SQLStatement, sql), Named(D::SQLStatement1, details)}));
             } else {
-                Must(WordCall(81, {Named(0, dataFile)}));
+                Must(WordCall(wb::MailMergeOpenDataSource, {Named(wb::OpenDataSourceArg::Name, dataFile)}));
             }
         }
 
         const int type = gWizard.nCreateType;
-        if (type == 0 || type == 1 || type == 3) {
+        if (type == CreateType::ExistingDataFile || type == CreateType::NewAddressList ||
+            type == CreateType::WholeSheet) {
             if (!mainText.isEmpty() && !PasteRtfAsAutoText(mainText, !dataFile.isEmpty())) throw BuildFailed{};
             if (!topText.isEmpty()) PutOnClipboard(topText);
         }
@@ -175,9 +192,9 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
         const int across = std::max<int>(1, p.nLabelsAcross);
         int labelRows = 0;
         if (!dataFile.isEmpty()) {
-            Must(WordCall(481));
-            const int count = Must(WordFunc(33081)).value.toInt();
-            Must(WordCall(480));
+            Must(WordCall(wb::MailMergeLastRecord));
+            const int count = Must(WordFunc(wb::MergeRecordNumber)).value.toInt();
+            Must(WordCall(wb::MailMergeFirstRecord));
             // A source with fields but no record would give an empty sheet: the user is told.
             if (count <= 0) {
                 desktop.setPointer(platform::Pointer::Default);
@@ -190,85 +207,90 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
         labelRows = std::max(1, labelRows);
 
         const bool twoPart = gWizard.bReturnAddr;
-        const float tM = p.sngTopMargin, lM = p.sngLeftMargin, lW = p.sngLabelWidth, lH = p.sngLabelHeight;
-        const float hP = p.sngHorzPitch, vP = p.sngVertPitch;
-        const float iL = p.sngInsetLeft, iR = p.sngInsetRight, iT = p.sngInsetTop, iB = p.sngInsetBottom;
-        const float pageTop = twoPart ? tM + iB : tM + iT;
-        const float pageLeft = lM + iL;
-        const float labelColumn = lW - iL - iR;
-        const float gapColumn = (hP - lW) + iR + iL;
-        const float textRow = lH - iT - iB;
-        const float middleRow = iT - (lH - iT);
-        const float gapRow = twoPart ? (vP - lH) + iB + iB : (vP - lH) + iB + iT;
+        const LabelGrid<float> grid = LabelGrid<float>::of(p);
+        const float pageTop = grid.textTop(twoPart);
+        const float pageLeft = grid.textLeft();
+        const float labelColumn = grid.textWidth();
+        const float gapColumn = grid.gapColumn();
+        const float textRow = grid.textHeight();
+        const float middleRow = grid.middleRow();
+        const float gapRow = grid.gapRow(twoPart);
         const int columns = 2 * across - 1;
         const int rows = twoPart ? 4 * labelRows - 1 : 2 * labelRows - 1;
 
-        Must(WordCall(178, {Named(2, Inches(pageTop)), Named(3, Inches(0)), Named(4, Inches(pageLeft)),
-                            Named(5, Inches(0)), Named(6, Inches(0)), Named(7, Inches(p.sngSheetWidth)),
-                            Named(8, Inches(p.sngSheetHeight)), Named(13, 4)}));
-        Must(WordCall(129, Args({QString(), columns, rows})));
+        {
+            namespace P = wb::PageSetupArg;
+            Must(WordCall(wb::FilePageSetup,
+                          {Named(P::TopMargin, Measure(pageTop)), Named(P::BottomMargin, Measure(0)),
+                           Named(P::LeftMargin, Measure(pageLeft)), Named(P::RightMargin, Measure(0)),
+                           Named(P::Gutter, Measure(0)), Named(P::PageWidth, Measure(p.sngSheetWidth)),
+                           Named(P::PageHeight, Measure(p.sngSheetHeight)), Named(P::ApplyPropsTo, 4)}));
+        }
+        Must(WordCall(wb::TableInsertTable, Args({QString(), columns, rows})));
         for (int c = 1; c <= columns; ++c)
-            Must(WordCall(143, Args({Inches(c % 2 ? labelColumn : gapColumn), Inches(0), 0, 1, 0, QStringLiteral("0")})));
-        Must(WordCall(49168));
-        Must(WordCall(140));
+            Must(WordCall(wb::TableColumnWidth, Args({Measure(c % 2 ? labelColumn : gapColumn), Measure(0), 0, 1, 0,
+                                                           QStringLiteral("0")})));
+        Must(WordCall(wb::StartOfDocument));
+        Must(WordCall(wb::TableSelectTable));
         for (int r = 1; r <= rows; ++r) {
             const float height = r % 2 ? textRow : (twoPart && (r - 2) % 4 == 0 ? middleRow : gapRow);
-            Must(WordCall(142, Args({0, 2, Inches(height), 0, 0, 0, 0, 1})));
+            Must(WordCall(wb::TableRowHeight, Args({0, 2, Measure(height), 0, 0, 0, 0, 1})));
         }
 
-        Must(WordCall(32887, Args({0})));
-        if (vb::Form* finish = vb::Forms::find(QStringLiteral("frm07"))) MoveFormOffScreen(*finish);
-        Must(WordCall(33041, Args({1})));
-        Must(WordCall(49168));
+        Must(WordCall(wb::TableGridlines, Args({0})));
+        // The page on screen, the finish page, goes below it while Word fills the labels.
+        if (vb::Form* page = CurrentPage()) MoveFormOffScreen(*page);
+        Must(WordCall(wb::ScreenUpdating, Args({1})));
+        Must(WordCall(wb::StartOfDocument));
         LockWord(false);
         ActivateWordWindow(WordWindowClass());
 
         if (!InsertWizardAutoText(topText, mainText, 1, 1)) throw BuildFailed{};
-        int nextCell = Must(WordFunc(32975)).value.toInt();
+        int nextCell = Must(WordFunc(wb::NextCell)).value.toInt();
         int counter = across * p.nLabelsDown - 1;
         const QString zero(QChar(0));
         while (nextCell != 0) {
-            const int row = Must(WordFunc(32950, Args({13}))).value.toInt();
-            const int column = Must(WordFunc(32950, Args({16}))).value.toInt();
+            const int row = Must(WordFunc(wb::SelInfo, Args({13}))).value.toInt();
+            const int column = Must(WordFunc(wb::SelInfo, Args({16}))).value.toInt();
             if (row % 2 == 1) {
                 if (column % 2 == 1) {
-                    if (type == 4 && mainText.isEmpty()) mainText = gWizard.sTabTitles;
+                    if (type == CreateType::TabTitles && mainText.isEmpty()) mainText = gWizard.sTabTitles;
                     if (!InsertWizardAutoText(topText, mainText, row, column)) throw BuildFailed{};
-                    if (type == 2) {
+                    if (type == CreateType::DifferentLabels) {
                         if (topText.size() <= counter && mainText.size() <= counter) break;
                         --counter;
                     }
                 }
-                nextCell = Must(WordFunc(32975)).value.toInt();
+                nextCell = Must(WordFunc(wb::NextCell)).value.toInt();
             } else {
-                Must(WordCall(49161));
+                Must(WordCall(wb::LineDown));
             }
         }
 
-        platform::DispatchResult window = WordFunc(32827);
+        platform::DispatchResult window = WordFunc(wb::ActiveWindowName);
         gsBuiltDocWindow = window.failed() ? QString() : window.value.toString();
         if (!dataFile.isEmpty()) {
-            Must(WordCall(33041));
+            Must(WordCall(wb::ScreenUpdating));
             const QString name = gsBuiltDocWindow;
-            Must(WordCall(676, Args({1, 0, 0, QString(), QString(), 0, true})));
+            Must(WordCall(wb::MailMergeToDoc, Args({1, 0, 0, QString(), QString(), 0, true})));
             if (!name.isEmpty()) {
-                Must(WordCall(32866, Args({name})));
-                Must(WordCall(32928, Args({2})));
+                Must(WordCall(wb::WindowActivate, Args({name})));
+                Must(WordCall(wb::FileClose, Args({2})));
             }
-            Must(WordCall(33100, Args({QStringLiteral("bMerged"), QStringLiteral("1")})));
-            platform::DispatchResult merged = WordFunc(32827);
+            Must(WordCall(wb::SetDocumentVar, Args({QStringLiteral("bMerged"), QStringLiteral("1")})));
+            platform::DispatchResult merged = WordFunc(wb::ActiveWindowName);
             gsBuiltDocWindow = merged.failed() ? QString() : merged.value.toString();
         }
-        if (smartSwitchedOff && smartWasOn) WordCall(224, {Named(5, 1)});
+        if (smartSwitchedOff && smartWasOn) SetSmartCutPaste(1);
         smartSwitchedOff = false;
-        WordCall(49168);
+        WordCall(wb::StartOfDocument);
         result = 1;
     } catch (const BuildFailed&) {
         result = 0;
     }
-    if (smartSwitchedOff && smartWasOn) WordCall(224, {Named(5, 1)});
+    if (smartSwitchedOff && smartWasOn) SetSmartCutPaste(1);
     desktop.setPointer(platform::Pointer::Default);
-    WordCall(33041, Args({1}));
+    WordCall(wb::ScreenUpdating, Args({1}));
     ReleaseWordBasic();
     clip.restore(usersClipboard);
     return result;
@@ -278,7 +300,7 @@ void CloseWordDocument() {
     // Only the document the build made: another one the user has open stays.
     if (gsBuiltDocWindow.isEmpty()) return;
     if (!NewWordBasic()) return;
-    if (!WordCall(32866, Args({gsBuiltDocWindow})).failed()) WordCall(32928, Args({2}));
+    if (!WordCall(wb::WindowActivate, Args({gsBuiltDocWindow})).failed()) WordCall(wb::FileClose, Args({2}));
     gsBuiltDocWindow.clear();
     ReleaseWordBasic();
 }
@@ -294,7 +316,7 @@ void ShowPrintPreview(vb::Form& page) {
     // The waits also end when the word processor has closed the document or itself.
     auto wordGone = [] { return !ghWordWnd || !platform::Desktop::get().windows().isWindow(ghWordWnd); };
     for (;;) {
-        platform::DispatchResult set = call(33100, Args({QStringLiteral("PrintPreview"), QStringLiteral("0")}), true);
+        platform::DispatchResult set = call(wb::SetDocumentVar, Args({QStringLiteral("PrintPreview"), QStringLiteral("0")}), true);
         if (!set.failed() && set.value.toInt() != 0) break;
         if (wordGone() || set.error == 4248 || !word) {
             word.reset();
@@ -307,7 +329,7 @@ void ShowPrintPreview(vb::Form& page) {
         }
         platform::DoEvents();
     }
-    call(32932, Args({1}), false);
+    call(wb::FilePrintPreview, Args({1}), false);
     MoveFormOffScreen(page);
     QString tP = WordTitle();
     while (tP == t0 && !wordGone()) {
@@ -320,7 +342,7 @@ void ShowPrintPreview(vb::Form& page) {
     for (;;) {
         platform::DoEvents();
         t = wordGone() ? QString() : WordTitle();
-        platform::DispatchResult f = call(33101, Args({QStringLiteral("PrintPreview")}), true);
+        platform::DispatchResult f = call(wb::GetDocumentVar, Args({QStringLiteral("PrintPreview")}), true);
         if (f.failed()) {
             failed = true;
             break;
@@ -336,7 +358,7 @@ void ShowPrintPreview(vb::Form& page) {
         CloseAllFiles();
         platform::End();
     }
-    if (documentGone) gWizard.nDocState = 0;
+    if (documentGone) gWizard.nDocState = DocState::None;
     MoveFormOnScreen(page);
     BringWizardToFront();
     if (!failed && flag == QLatin1String("1") && t != t0) {
@@ -345,6 +367,6 @@ void ShowPrintPreview(vb::Form& page) {
             platform::DoEvents();
             t = WordTitle();
         }
-        if (t != t0) gWizard.nDocState = 0;
+        if (t != t0) gWizard.nDocState = DocState::None;
     }
 }

@@ -22,9 +22,6 @@ void CloseWordDocument();
 // The window of the document the last build left in Word ("" when none).
 extern QString gsBuiltDocWindow;
 
-// A measure in inches as Word reads it: "1.25\"".
-QString Inches(double inches);
-
 // Mail-merge data operations: each does one job through Word and returns.
 namespace vb {
 class ListBox;

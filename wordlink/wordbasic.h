@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/automation.h"
+#include "platform/wordbasic_ids.h"
 
 extern std::unique_ptr<platform::Dispatch> goWordBasic;
 

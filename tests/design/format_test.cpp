@@ -47,7 +47,7 @@ TEST(FormatScale, DisplayScaleOfTheState) {
     const float saved = gWizard.sngScale;
     for (auto [state, want] : {std::pair{0.8f, kScale08}, {1.0f, 1.0}, {0.0f, 1.0}, {-2.0f, 1.0}}) {
         gWizard.sngScale = state;
-        EXPECT_EQ(DisplayScale(), want) << state;
+        EXPECT_EQ(CurrentScale(), want) << state;
     }
     gWizard.sngScale = saved;
 }

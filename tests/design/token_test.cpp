@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "frame/globals.h"
-#include "frame/modFieldToken.h"  // the frame header of the same name goes along with it
 #include "platform/scripted_desktop.h"
 #include "tests/gtest_qt.h"
 

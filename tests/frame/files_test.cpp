@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "frame/globals.h"
-#include "frame/modFieldToken.h"
 #include "frame/modRegistry.h"
 #include "frame/modWizard.h"
 #include "platform/desktop.h"

@@ -84,7 +84,7 @@ TEST(Road, SizesGoToTheDocumentUnscaled) {
     word::Document* doc = word::Application::running()->active();
     ASSERT_NE(doc, nullptr);
     std::vector<int> sizes;
-    for (const rtf::Block& b : doc->content.blocks)
+    for (const rtf::Block& b : doc->content().blocks)
         if (const auto* t = std::get_if<rtf::Table>(&b))
             for (const rtf::Row& r : t->rows)
                 for (const rtf::Cell& c : r.cells)

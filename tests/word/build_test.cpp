@@ -73,7 +73,7 @@ protected:
 
 TEST_F(WordLabelBuild, WholeSheetGeometryAndTheDesignInEveryLabel) {
     ASSERT_TRUE(buildLabels(word, {kSheet3x10, kDesign}));
-    const rtf::Document& d = word.active().content;
+    const rtf::Document& d = word.active().content();
     EXPECT_EQ(d.page, (rtf::PageSetup{12240, 15840, 504, 0, 792, 0}));
     const rtf::Table& t = onlyTable(d);
     ASSERT_EQ(t.rows.size(), 19u);
@@ -98,7 +98,7 @@ TEST_F(WordLabelBuild, WholeSheetGeometryAndTheDesignInEveryLabel) {
 
 TEST_F(WordLabelBuild, TwoPartRowsHoldReturnAddressMiddleMainAndGap) {
     ASSERT_TRUE(buildLabels(word, {kTwoPart2x8, kDesign, kReturnAddress}));
-    const rtf::Document& d = word.active().content;
+    const rtf::Document& d = word.active().content();
     EXPECT_EQ(d.page, (rtf::PageSetup{12240, 15840, 864, 0, 864, 0}));
     const rtf::Table& t = onlyTable(d);
     ASSERT_EQ(t.rows.size(), 31u);
@@ -122,7 +122,7 @@ TEST_F(WordLabelBuild, TwoPartRowsHoldReturnAddressMiddleMainAndGap) {
 
 TEST_F(WordLabelBuild, DataFileGivesLabelRowsForItsRecordsAndNextRecordFieldsFromTheSecondLabel) {
     ASSERT_TRUE(buildLabels(word, {kSheet3x10, kAddressDesign, "", dataFile(7), true}));
-    const rtf::Table& t = onlyTable(word.active().content);
+    const rtf::Table& t = onlyTable(word.active().content());
     ASSERT_EQ(t.rows.size(), 5u);  // 7 records on 3 across: 3 label rows
     const QString label = QStringLiteral("{MERGEFIELD Etunimi} {MERGEFIELD Sukunimi}|{MERGEFIELD Osoite}");
     for (std::size_t r = 0; r < t.rows.size(); r += 2)
@@ -136,7 +136,7 @@ TEST_F(WordLabelBuild, MergeFillsTheLabelsInOrderAndLeavesTheRestEmpty) {
     word::Document& merged = word.active();
     EXPECT_EQ(merged.variable(QStringLiteral("bMerged")), QStringLiteral("1"));
     ASSERT_EQ(word.app().documents().size(), 2u);  // the label document is gone
-    const rtf::Table& t = onlyTable(merged.content);
+    const rtf::Table& t = onlyTable(merged.content());
     ASSERT_EQ(t.rows.size(), 5u);
     int label = 0;
     for (std::size_t r = 0; r < t.rows.size(); r += 2)
@@ -148,13 +148,13 @@ TEST_F(WordLabelBuild, MergeFillsTheLabelsInOrderAndLeavesTheRestEmpty) {
             else
                 EXPECT_TRUE(cellEmpty(cell)) << label << ": " << cellCode(cell).toStdString();
         }
-    EXPECT_EQ(merged.content.blocks.size(), 2u);  // one sheet: the table and the paragraph after it
+    EXPECT_EQ(merged.content().blocks.size(), 2u);  // one sheet: the table and the paragraph after it
 }
 
 TEST_F(WordLabelBuild, MoreRecordsThanASheetRepeatTheSheetOnPagesOfTheirOwn) {
     const Product small{2, 2, 8.5, 11, 0.25, 0.5, 2.5, 1.0, 2.75, 1.0, 0.1, 0.1, 0.05, 0.05, false};
     ASSERT_TRUE(buildLabels(word, {small, kAddressDesign, "", dataFile(9)}));
-    const rtf::Document& d = word.active().content;
+    const rtf::Document& d = word.active().content();
     ASSERT_EQ(d.blocks.size(), 6u);  // three sheets, each a table and the paragraph that ends it
     for (std::size_t sheet = 0; sheet < 3; ++sheet) {
         SCOPED_TRACE(sheet);
@@ -174,7 +174,7 @@ TEST_F(WordLabelBuild, MoreRecordsThanASheetRepeatTheSheetOnPagesOfTheirOwn) {
 
 TEST_F(WordLabelBuild, TwoPartWithDataFileSkipsTheNextRecordFieldOnlyInTheFirstMainPart) {
     ASSERT_TRUE(buildLabels(word, {kTwoPart2x8, kAddressDesign, kReturnAddress, dataFile(3), true}));
-    const rtf::Table& t = onlyTable(word.active().content);
+    const rtf::Table& t = onlyTable(word.active().content());
     ASSERT_EQ(t.rows.size(), 7u);  // 3 records on 2 across: 2 label rows of 4 table rows, less the last gap
     const QString address = QStringLiteral("Orlix Oy|PL 1, 00100 Helsinki");
     const QString label = QStringLiteral("{MERGEFIELD Etunimi} {MERGEFIELD Sukunimi}|{MERGEFIELD Osoite}");
@@ -198,7 +198,7 @@ TEST_F(WordLabelBuild, SavedDocumentReadsBackTheSameWithExactGeometry) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const std::string saved = f.readAll().toStdString();
-        EXPECT_EQ(rtf::read(saved), word.active().content);
+        EXPECT_EQ(rtf::read(saved), word.active().content());
         for (const char* part : {"\\paperw12240\\paperh15840\\margl864\\margr0\\margt864\\margb0",
                                  "\\trowd\\trleft0\\trrh-576\\cellx4752\\cellx5760\\cellx10512\\trgaph0\\trpaddl0\\trpaddr0"})
             EXPECT_NE(saved.find(part), std::string::npos) << part;

@@ -29,16 +29,16 @@ class WordEditing : public ::testing::Test {
 protected:
     void SetUp() override { word.call(301); }
     void setBody(const rtf::Document& d) {
-        word.active().content = d;
+        word.active().setContent(d);
         word.active().selection = {};
     }
     QStringList codes() {
         QStringList out;
-        for (const rtf::Block& b : word.active().content.blocks)
+        for (const rtf::Block& b : word.active().content().blocks)
             if (const auto* p = std::get_if<rtf::Paragraph>(&b)) out << word::codeText(*p);
         return out;
     }
-    const rtf::Table& table() { return std::get<rtf::Table>(word.active().content.blocks.at(0)); }
+    const rtf::Table& table() { return std::get<rtf::Table>(word.active().content().blocks.at(0)); }
     std::pair<int, int> cell() { return {word.call(32950, P({13})).toInt(), word.call(32950, P({16})).toInt()}; }
     void paste(const rtf::Document& d) {
         platform::Desktop::get().clipboard().setRtf(QString::fromStdString(rtf::write(d)));
@@ -131,8 +131,8 @@ TEST_F(WordEditing, TableInsertNextCellLineDownAndSelectionInfo) {
     EXPECT_EQ(word.invoke(32975, {}, true).error, 4605);  // not in a table
     word.call(129, P({QString(), 3, 2}));
     // The text before stays before the table; an empty paragraph follows it.
-    ASSERT_EQ(word.active().content.blocks.size(), 3u);
-    const auto& t = std::get<rtf::Table>(word.active().content.blocks[1]);
+    ASSERT_EQ(word.active().content().blocks.size(), 3u);
+    const auto& t = std::get<rtf::Table>(word.active().content().blocks[1]);
     EXPECT_EQ(t.rows.size(), 2u);
     EXPECT_EQ(t.rows[0].cells.size(), 3u);
     EXPECT_EQ(t.rows[0].cells[2].rightEdge, 3 * ((12240 - 1800 - 1800) / 3));
@@ -220,11 +220,11 @@ TEST_F(WordEditing, OddArgumentsRaiseErrors) {
         platform::Desktop::get().clipboard().clear();
         setBody(body({u""}));
         if (c.inTable) word.call(129, P({QString(), 2, 2}));
-        const rtf::Document before = word.active().content;
+        const rtf::Document before = word.active().content();
         const platform::DispatchResult r = word.invoke(c.id, c.args);
         EXPECT_EQ(r.error, c.error) << r.errorText.toStdString();
         EXPECT_FALSE(r.errorText.isEmpty());
-        EXPECT_EQ(word.active().content, before);
+        EXPECT_EQ(word.active().content(), before);
     }
 }
 
@@ -254,11 +254,11 @@ TEST_F(WordEditing, LabelSetUpMakesANewDocumentThatSelectAllAndDeleteEmpty) {
     EXPECT_EQ(word.app().documents().size(), before + 1);
     EXPECT_EQ(table().rows.size(), 10u);
     EXPECT_EQ(table().rows[0].cells.size(), 5u);
-    EXPECT_EQ(word.active().content.page.marginTop, 720);
+    EXPECT_EQ(word.active().content().page.marginTop, 720);
     word.call(237);
     word.call(49170);
-    ASSERT_EQ(word.active().content.blocks.size(), 1u);
-    EXPECT_TRUE(std::get<rtf::Paragraph>(word.active().content.blocks[0]).runs.empty());
+    ASSERT_EQ(word.active().content().blocks.size(), 1u);
+    EXPECT_TRUE(std::get<rtf::Paragraph>(word.active().content().blocks[0]).runs.empty());
 }
 
 TEST_F(WordEditing, WindowNamesAndActivation) {

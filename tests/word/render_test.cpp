@@ -345,7 +345,7 @@ protected:
         platform::Desktop::install(std::move(d));
         desktop->setLogSink([this](const QString& l) { log << l; });
         app = &word::Application::start(0);
-        app->active()->content.blocks.emplace_back(Para(u"Hello"));
+        app->active()->edit().blocks.emplace_back(Para(u"Hello"));
         app->refresh();
     }
     void TearDown() override {
@@ -451,13 +451,52 @@ TEST_F(MainWindowRender, PageViewFollowsTheDocumentOnlyWhileTheScreenUpdates) {
     for (int i = 0; i < 30; ++i) t.rows.push_back(Row({2000}, -1440, u"row"));
 
     app->setScreenUpdating(false);
-    app->active()->content.blocks.emplace_back(t);
+    app->active()->edit().blocks.emplace_back(t);
     app->refresh();
     EXPECT_EQ(view->pageCount(), 1);  // what it showed before
     app->setScreenUpdating(true);
     EXPECT_EQ(view->pageCount(), 4);
 
     app->closeActive();
+    EXPECT_EQ(view->pageCount(), 0);
+}
+
+TEST_F(MainWindowRender, TheViewReadsTheDocumentInPlaceAndLaysItOutAgainOnlyAfterAChange) {
+    word::PageView* view = mainWindow()->pageView();
+    word::Document& doc = *app->active();
+    const PageRenderer* shown = view->pages();
+    ASSERT_NE(shown, nullptr);
+    // Moves and variables change nothing that is shown.
+    word::DocumentEditor(doc).endOfDocument();
+    doc.setVariable("PrintPreview", "0");
+    app->refresh();
+    EXPECT_EQ(view->pages(), shown);
+
+    {
+        word::DocumentEditor ed(doc);
+        for (int i = 0; i < 80; ++i) ed.insert({Para(u"rivi"), rtf::Paragraph{}});
+    }
+    app->refresh();
+    EXPECT_NE(view->pages(), shown);
+    EXPECT_GT(view->pageCount(), 1);
+}
+
+TEST_F(MainWindowRender, WhileTheScreenDoesNotUpdateTheViewPaintsNothingOfAChangedOrClosedDocument) {
+    word::PageView* view = mainWindow()->pageView();
+    const QImage before = view->viewport()->grab().toImage();
+    app->setScreenUpdating(false);
+    EXPECT_EQ(view->viewport()->grab().toImage(), before);
+    // The blocks the pages were laid out from are gone, and then the document itself: the
+    // view keeps its pages, blank, and reads nothing that is gone.
+    rtf::Document other = Letter();
+    for (int i = 0; i < 200; ++i) other.blocks.emplace_back(Para(u"toinen"));
+    app->active()->setContent(other);
+    const QImage changed = view->viewport()->grab().toImage();
+    EXPECT_NE(changed, before);
+    app->closeActive();
+    EXPECT_EQ(view->viewport()->grab().toImage(), changed);
+    EXPECT_EQ(view->pageCount(), 1);
+    app->setScreenUpdating(true);
     EXPECT_EQ(view->pageCount(), 0);
 }
 

@@ -1,0 +1,3 @@
+// A catalogue header that knows the word processor.
+#include "platform/types.h"
+#include "word/application.h"
