@@ -6,6 +6,8 @@
 #include "catalogue/modBinFile.h"
 #include "datasource/frm04.h"
 #include "datasource/frm05.h"
+#include "datasource/frm08.h"
+#include "datasource/frm09.h"
 #include "design/frm06.h"
 #include "design/frm07.h"
 #include "design/frm10.h"
@@ -26,6 +28,8 @@ void StartWizard() {
     vb::Forms::registerForm(QStringLiteral("frm03"), [] { return std::make_unique<frm03>(); });
     vb::Forms::registerForm(QStringLiteral("frm04"), [] { return std::make_unique<frm04>(); });
     vb::Forms::registerForm(QStringLiteral("frm05"), [] { return std::make_unique<frm05>(); });
+    vb::Forms::registerForm(QStringLiteral("frm08"), [] { return std::make_unique<frm08>(); });
+    vb::Forms::registerForm(QStringLiteral("frm09"), [] { return std::make_unique<frm09>(); });
     vb::Forms::registerForm(QStringLiteral("frm06"), [] { return std::make_unique<frm06>(); });
     vb::Forms::registerForm(QStringLiteral("frm10"), [] { return std::make_unique<frm10>(); });
     vb::Forms::registerForm(QStringLiteral("frm12"), [] { return std::make_unique<frm12>(); });

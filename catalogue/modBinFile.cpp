@@ -16,6 +16,20 @@
 
 ProductRecord gProduct;
 
+int ErrorNumberFromErrno(int err) {
+    switch (err) {
+    case ENOENT: return 53;
+    case ENOTDIR: return 76;
+    case EACCES:
+    case EPERM: return 70;
+    case EMFILE:
+    case ENFILE: return 67;
+    case EIO: return 57;
+    case ENOSPC: return 61;
+    default: return 75;
+    }
+}
+
 namespace {
 
 constexpr int kMaxFileNo = 255;
@@ -35,19 +49,6 @@ std::int16_t FreeFileNumber() {
     for (int n = 1; n <= kMaxFileNo; ++n)
         if (!Files()[n]) return static_cast<std::int16_t>(n);
     return 0;
-}
-
-int ErrorNumberFromErrno(int err) {
-    switch (err) {
-    case ENOENT: return 53;
-    case ENOTDIR: return 76;
-    case EACCES:
-    case EPERM: return 70;
-    case EMFILE:
-    case ENFILE: return 67;
-    case EIO: return 57;
-    default: return 75;
-    }
 }
 
 // Opens the file read-only on `file`: 0, or the error number of the failure. The system's own

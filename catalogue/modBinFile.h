@@ -53,3 +53,6 @@ void CloseAllFiles();
 void binFileErrMsg(std::int16_t errorNumber, const QString& path);
 // The standard description of an error number ("File not found" for 53, ...).
 QString ErrorDescription(int errorNumber);
+// The error number a failed system call's errno stands for (53 file not found, 70 permission
+// denied, ...; 75 for the rest).
+int ErrorNumberFromErrno(int err);

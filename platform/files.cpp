@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QSaveFile>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -147,6 +148,18 @@ int maxComponentLength(const QString& path) {
         if (parent == current) return -1;
         current = parent;
     }
+}
+
+bool saveWholeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    // The buffer's flush is checked here: a commit after a failed flush can still report
+    // success and rename a short file into place.
+    if (out.write(bytes) != bytes.size() || !out.flush() || out.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
 }
 
 QString tempFolder() {

@@ -22,6 +22,10 @@ int maxComponentLength(const QString& path);
 void setVolumeMaxName(const QString& folder, int maxName);
 void clearVolumeLimits();
 
+// Writes the file whole through a temporary file in its folder renamed into place; false, and
+// the file as it was, when any step fails (a full disk included).
+bool saveWholeFile(const QString& path, const QByteArray& bytes);
+
 // The system's temporary folder, with a trailing separator; "" when there is none.
 QString tempFolder();
 

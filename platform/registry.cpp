@@ -6,10 +6,11 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <QSaveFile>
 #include <QStringList>
 #include <cmath>
 #include <functional>
+
+#include "platform/files.h"
 
 namespace platform {
 
@@ -364,14 +365,7 @@ bool FileRegistryStore::save(const QJsonObject& root) {
     const FileContents onDisk = readRegistryFile(path_);
     if (onDisk.unreadable) return false;  // never replace what could not be read
     if (onDisk.damaged && !setAside(path_)) return false;
-    QSaveFile out(path_);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    const QByteArray data = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    if (out.write(data) != data.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return saveWholeFile(path_, QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include "platform/automation.h"
 #include "platform/desktop.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/windows.h"
 #include "word/mainwindow.h"
@@ -268,7 +269,9 @@ bool writeDocumentFile(const rtf::Document& doc, const QString& file) {
             return false;
         }
     }
-    if (fault && !fault(SaveStep::Commit, size)) {
+    // The buffer's flush is checked here: a commit after a failed flush can still report
+    // success and rename a short file into place.
+    if ((fault && !fault(SaveStep::Commit, size)) || !f.flush() || f.error() != QFileDevice::NoError) {
         f.cancelWriting();
         return false;
     }

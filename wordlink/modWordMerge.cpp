@@ -78,7 +78,10 @@ void ConvertFieldTokens() {
         platform::DispatchResult text = WordFunc(wb::InsertSelection);
         if (text.failed()) return;
         const QString name = text.value.toString().mid(1);
-        if (WordCall(wb::InsertMergeField, Args({name})).failed()) return;
+        // A token naming no field («») stands for no data: it becomes nothing, never a merge
+        // field without a name.
+        const bool noField = name.trimmed().isEmpty();
+        if ((noField ? WordCall(wb::EditClear) : WordCall(wb::InsertMergeField, Args({name}))).failed()) return;
         if (WordCall(wb::ExtendSelection).failed() || WordCall(wb::ExtendSelection, Args({QStringLiteral("»")})).failed()) return;
         if (WordCall(wb::EditClear).failed()) return;
     }

@@ -97,14 +97,14 @@ public:
         int shift = (ke->modifiers() & Qt::ShiftModifier ? vbShiftMask : 0) |
                     (ke->modifiers() & Qt::ControlModifier ? vbCtrlMask : 0) | (ke->modifiers() & Qt::AltModifier ? vbAltMask : 0);
         int keyCode = VbKeyCode(ke->key(), ke->modifiers());
-        const int originalCode = keyCode;
+        // A key without a code of its own (a character only) is dropped only when a handler
+        // cleared a code it had.
+        const int pressed = keyCode;
         bool drop = false;
         platform::RaiseEvent([&] {
             if (form->KeyPreview()) form->Form_KeyDown(keyCode, shift);
             if (keyCode && control && control->KeyDown && formOfWidget(w) == form) control->KeyDown(keyCode, shift);
-            // Only a handler's 0 drops the key: a character without a key code of its own
-            // ("ä", "«", from an input method or a compose sequence) still types.
-            drop = originalCode != 0 && keyCode == 0;
+            drop = pressed != 0 && keyCode == 0;
         });
         if (drop || platform::Desktop::get().ended()) return true;
         const QString text = ke->text();

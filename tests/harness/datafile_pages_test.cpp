@@ -254,8 +254,7 @@ TEST(DataFilePage, AListMadeByTheWizardIsRecognisedByItsFieldFormat) {
                   0)
             << h->logText().toStdString();
         EXPECT_TRUE(h->logText().contains("word 80(\"" + h->path("data/LISTA.DOC") + "\")")) << h->logText().toStdString();
-        // The sample-record page is not there yet: the page stays with the answers kept.
-        EXPECT_EQ(h->value("page"), madeByWizard ? "frm04" : "frm05");
+        EXPECT_EQ(h->value("page"), madeByWizard ? "frm09" : "frm05");
     }
 }
 
