@@ -14,6 +14,7 @@
 #include "platform/desktop.h"
 #include "platform/measure.h"
 #include "platform/windows.h"
+#include "platform/wordbasic_ids.h"
 #include "wordlink/modWord.h"
 #include "wordlink/wordbasic.h"
 
@@ -39,6 +40,22 @@ void PutOnClipboard(const QString& rtf) {
     platform::Clipboard& clip = platform::Desktop::get().clipboard();
     clip.clear();
     clip.setRtf(rtf);
+}
+
+// Whether the built document is still open in the word processor (any document, when the
+// build's window is not known).
+template <class Call>
+bool DocumentOpen(Call& call) {
+    if (gsBuiltDocWindow.isEmpty()) {
+        const platform::DispatchResult active = call(wb::WindowName, Args({0}), true);
+        return !active.failed() && !active.value.toString().isEmpty();
+    }
+    for (int n = 1; n < 10000; ++n) {
+        const platform::DispatchResult name = call(wb::WindowName, Args({n}), true);
+        if (name.failed()) return false;
+        if (name.value.toString().compare(gsBuiltDocWindow, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
 }
 
 platform::DispatchResult SetSmartCutPaste(int on) {
@@ -346,15 +363,15 @@ void ShowPrintPreview(vb::Form& page) {
         flag = f.value.toString();
         if (t == t0 || t.isEmpty() || flag == QLatin1String("1")) break;
     }
+    // A failed read while the document is still open ends the program, as Word closing does;
+    // a document closed under the preview brings the page back without it.
+    const bool documentGone = failed && !wordGone() && !DocumentOpen(call);
     word.reset();
-    if (t.isEmpty() || failed) {
-        if (wordGone() || t.isEmpty()) {
-            CloseAllFiles();
-            platform::End();
-        }
-        // The document was closed under the preview: nothing was shown to the end.
-        gWizard.nDocState = DocState::None;
+    if (t.isEmpty() || (failed && !documentGone)) {
+        CloseAllFiles();
+        platform::End();
     }
+    if (documentGone) gWizard.nDocState = DocState::None;
     MoveFormOnScreen(page);
     BringWizardToFront();
     if (!failed && flag == QLatin1String("1") && t != t0) {

@@ -49,7 +49,8 @@ int VbKeyCode(int key, Qt::KeyboardModifiers mods) {
     case Qt::Key_Period: return 190;
     case Qt::Key_Comma: return 188;
     }
-    return key & 0xFF;
+    // A Latin-1 character's key keeps its code; other keys have none.
+    return key <= 0xFF ? key : 0;
 }
 
 int QtKeyFromVb(int vb) {
