@@ -118,6 +118,9 @@ void frmMain::ReadSettings() {
     gsProductFile = QStringLiteral("QX") + products + gsLanguage + QStringLiteral(".DAT");
     gsAddressLayout = QStringLiteral("US");
     if (QString s = Setting(QStringLiteral("Address Layout")); !s.isEmpty()) gsAddressLayout = s;
+    // Settings lost to a damaged file are told before what their loss leads to.
+    if (const QString copy = platform::Desktop::get().registry().store().damagedCopy(); !copy.isEmpty())
+        MsgBox(LoadResString(627) + copy + LoadResString(628), platform::MB_OK | platform::MB_ICONEXCLAMATION);
 
     const QString templatePath = Setting(QStringLiteral("Template"));
     if (templatePath.isEmpty()) {

@@ -2,11 +2,13 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_check.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return BenchmarkFailures() ? 1 : 0;
 }

@@ -1,8 +1,9 @@
-// A data file merged on a sheet of 3 x 10 labels and rendered to PDF by the word processor:
-// 10,000 and 100,000 records, each beside LibreOffice converting the same saved RTF to PDF
-// where it is installed (skipped with a message where not), with the memory peak; and the
-// painting of the merged pages beside the floor, QPdfWriter drawing glyph runs built
-// beforehand for the same texts at the same places. Each check that real records were merged.
+// A data source of 10,000 and of 100,000 records merged on a sheet of 3 x 10 labels and
+// rendered to PDF by the word processor, beside LibreOffice converting the same saved RTF to
+// PDF where it is installed (skipped with a message where not); the memory peak of the run is
+// reported as a counter. The PDF's text must show the first record on the first page and the
+// last on the last, or the program fails. And the painting of the merged pages beside its
+// floor: QPdfWriter drawing glyph runs built beforehand for the same texts at the same places.
 // Run: build/bench/merge_bench
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,11 +13,14 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextLayout>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include "bench/bench_check.h"
 #include "bench/side_by_side.h"
 #include "catalogue/modBinFile.h"
 #include "frame/globals.h"
@@ -27,13 +31,14 @@
 
 namespace {
 
-void WriteDataSource(const QString& path, int records) {
+QString WriteDataSource(const QString& path, int records) {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly)) {
         f.write("Etunimi;Sukunimi;Katuosoite;Postinumero;Kaupunki\n");
         for (int i = 1; i <= records; ++i)
             f.write(QStringLiteral("Aino%1;Virtanen;Katu %1;%2;Helsinki\n").arg(i).arg(10000 + i % 900).toUtf8());
     }
+    return path;
 }
 
 double PeakMegabytes() {
@@ -42,27 +47,114 @@ double PeakMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// The data-file road to the finish page of the 3 x 10 product: the file opened on the
-// data-file page, its five fields placed by the field chooser.
+// Start-up to the finish page on the 3 x 10 product as a user goes: the data file opened on
+// the data-file page, the fields inserted on the field chooser with blanks and line breaks
+// between them, the design page passed; nullptr when the road did not get there.
 std::unique_ptr<harness::Harness> ReadyToBuild(int records, QString* dataFile) {
     auto h = std::make_unique<harness::Harness>();
-    h->run(QStringLiteral("install"));
-    *dataFile = h->path(QStringLiteral("data/osoitteet.txt"));
-    WriteDataSource(*dataFile, records);
-    h->run(QStringLiteral("start\nclick frm01.cmdNext\nselect frm02.List1 0\nclick frm02.cmdNext\n"
-                          "click frm03.opt(0)\nclick frm03.cmdNext\n"
-                          "open-data \"data/osoitteet.txt\"\nclick frm04.cmdOpen\nclick frm04.cmdNext\n"
-                          "click frm05.cmdInsFld\ntype frm05.rtf \" \"\nclick frm05.cmdInsFld\nclick frm05.cmdNL\n"
-                          "click frm05.cmdInsFld\nclick frm05.cmdNL\nclick frm05.cmdInsFld\ntype frm05.rtf \" \"\n"
-                          "click frm05.cmdInsFld\nclick frm05.cmdNext\nclick frm06.cmdNext\nexpect page \"frm07\"\n"));
+    *dataFile = WriteDataSource(h->path(QStringLiteral("data/osoitteet.txt")), records);
+    const int rc = h->run(QStringLiteral(
+        "install\nstart\nclick frm01.cmdNext\nselect frm02.List1 0\nclick frm02.cmdNext\n"
+        "click frm03.opt(0)\nclick frm03.cmdNext\nopen-data \"data/osoitteet.txt\"\nclick frm04.cmdOpen\nclick frm04.cmdNext\n"
+        "click frm05.cmdInsFld\ntype frm05.rtf \" \"\nclick frm05.cmdInsFld\nclick frm05.cmdNL\nclick frm05.cmdInsFld\n"
+        "click frm05.cmdNL\nclick frm05.cmdInsFld\ntype frm05.rtf \" \"\nclick frm05.cmdInsFld\nclick frm05.cmdNext\n"
+        "expect frm06.rtf(1).Text \"«Etunimi» «Sukunimi»\\r\\n«Katuosoite»\\r\\n«Postinumero» «Kaupunki»\"\n"
+        "click frm06.cmdNext\nexpect page \"frm07\"\n"));
+    if (rc != 0) return nullptr;
     return h;
 }
 
+// The PDF's text, page by page (pdftotext ends each page with a form feed); empty when it
+// cannot be read.
+QStringList PdfPages(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+// Whether a page's text holds every value of the record, each as a whole word.
+bool HoldsRecord(const QString& page, const QStringList& values) {
+    for (const QString& v : values)
+        if (!page.contains(QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(v)))))
+            return false;
+    return true;
+}
+
+// What the merge must show: the first record on the first page, the last on the last.
+QString MergeCheck(const QString& pdf, int records) {
+    const int expectedPages = (records + 29) / 30;
+    const QStringList pages = PdfPages(pdf);
+    if (pages.isEmpty()) return QStringLiteral("the PDF's text cannot be read (pdftotext)");
+    if (pages.size() != expectedPages) return QStringLiteral("%1 pages, not %2").arg(pages.size()).arg(expectedPages);
+    if (!HoldsRecord(pages.first(), {"Aino1", "Virtanen", "Katu 1", "10001", "Helsinki"}))
+        return QStringLiteral("the first page does not show the first record");
+    if (!HoldsRecord(pages.last(), {QStringLiteral("Aino%1").arg(records), "Virtanen", QStringLiteral("Katu %1").arg(records),
+                                    QString::number(10000 + records % 900), "Helsinki"}))
+        return QStringLiteral("the last page does not show the last record");
+    return {};
+}
+
+void BM_MergeAndRenderPdf(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QString dataFile;
+        auto h = ReadyToBuild(records, &dataFile);
+        if (!h) {
+            FailBenchmark(state, "the road to the finish page failed");
+            break;
+        }
+        // As the finish page hands them over (scale 1 on this product: no sizes to convert).
+        QString top, main = gWizard.sLabelRtf, details = gWizard.sDataSourceInfo;
+        dataFile = gWizard.sDataFile;
+        QElapsedTimer ours;
+        ours.start();
+        state.ResumeTiming();
+        const int built = BuildDocument(gProduct, top, main, dataFile, details);
+        word::Document* merged = word::Application::running()->active();
+        const bool pdf = merged && word::printToPdf(*merged, h->path(QStringLiteral("docs/merged.pdf")));
+        state.PauseTiming();
+        const double oursMs = static_cast<double>(ours.nsecsElapsed()) / 1e6;
+        if (built != 1 || !pdf) {
+            FailBenchmark(state, "the merge or the PDF failed");
+            break;
+        }
+        // The records on sheets of 30 labels.
+        if (const QString fault = MergeCheck(h->path(QStringLiteral("docs/merged.pdf")), records); !fault.isEmpty()) {
+            FailBenchmark(state, fault.toStdString());
+            break;
+        }
+        // Beside it: LibreOffice converting the same document, saved as RTF.
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty()) std::fprintf(stderr, "LibreOffice (soffice) is not installed: its peer measure is skipped\n");
+        state.counters["merge_pdf_ms"] = oursMs;
+        if (merged && !soffice.isEmpty()) {
+            const QString rtf = h->path(QStringLiteral("docs/merged.rtf"));
+            word::writeDocumentFile(merged->content(), rtf);
+            QElapsedTimer t;
+            t.start();
+            QProcess::execute(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                        QStringLiteral("--outdir"), h->path(QStringLiteral("docs/lo")), rtf});
+            state.counters["libreoffice_ms"] = static_cast<double>(t.elapsed());
+            state.counters["ratio"] = oursMs / std::max<double>(1, static_cast<double>(t.elapsed()));
+        }
+        h.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_MergeAndRenderPdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The merged document holds the first and the last record's values, not the fields' names.
-bool MergedRealData(const rtf::Document& doc, int records) {
+bool MergedRealData(int records) {
+    const word::Document* merged = word::Application::running()->active();
+    if (!merged) return false;
     bool first = false, last = false;
     const std::u16string a = u"Aino1 Virtanen", b = QStringLiteral("Aino%1 Virtanen").arg(records).toStdU16String();
-    for (const rtf::Block& block : doc.blocks)
+    for (const rtf::Block& block : merged->content().blocks)
         if (const auto* t = std::get_if<rtf::Table>(&block))
             for (const rtf::Row& row : t->rows)
                 for (const rtf::Cell& cell : row.cells)
@@ -73,54 +165,6 @@ bool MergedRealData(const rtf::Document& doc, int records) {
                     }
     return first && last;
 }
-
-// The merge and its PDF, milliseconds; the merged document stays in the word processor.
-double MergeToPdf(harness::Harness& h, QString dataFile, int records, bool* ok) {
-    QString top, main = gWizard.sLabelRtf, details;
-    QElapsedTimer t;
-    t.start();
-    const int built = BuildDocument(gProduct, top, main, dataFile, details);
-    word::Document* merged = word::Application::running()->active();
-    const bool pdf = merged && word::printToPdf(*merged, h.path(QStringLiteral("docs/merged.pdf")));
-    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    *ok = built == 1 && pdf && MergedRealData(merged->content(), records);
-    return ms;
-}
-
-void BesideLibreOffice(benchmark::State& state, harness::Harness& h, double ours) {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty()) {
-        std::fprintf(stderr, "LibreOffice (soffice) is not installed: its peer measure is skipped\n");
-        return;
-    }
-    const QString rtf = h.path(QStringLiteral("docs/merged.rtf"));
-    word::writeDocumentFile(word::Application::running()->active()->content(), rtf);
-    bool converted = true;
-    const double lo = bench::TimeMs(
-        [&] {
-            return QProcess::execute(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                                               QStringLiteral("--outdir"), h.path(QStringLiteral("docs/lo")), rtf}) == 0;
-        },
-        &converted);
-    if (!converted) state.SkipWithError("LibreOffice did not convert the document");
-    state.counters["libreoffice_ms"] = lo;
-    state.counters["ratio"] = ours / lo;
-}
-
-void BM_MergeAndRenderPdf(benchmark::State& state) {
-    const int records = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        QString dataFile;
-        auto h = ReadyToBuild(records, &dataFile);
-        bool ok = false;
-        const double ms = MergeToPdf(*h, dataFile, records, &ok);
-        if (!ok) state.SkipWithError("the merge of real records or its PDF failed");
-        state.counters["merge_pdf_ms"] = ms;
-        state.counters["peak_MB"] = PeakMegabytes();
-        BesideLibreOffice(state, *h, ms);
-    }
-}
-BENCHMARK(BM_MergeAndRenderPdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 QFont LabelFont(const rtf::Run& run) {
     QFont f(QString::fromStdU16String(run.font));
@@ -161,8 +205,13 @@ std::vector<FloorPage> FloorPages(const rtf::Document& doc, const word::PageRend
 void BM_PaintPagesBesideGlyphRuns(benchmark::State& state) {
     QString dataFile;
     auto h = ReadyToBuild(10000, &dataFile);
-    bool ok = false;
-    MergeToPdf(*h, dataFile, 10000, &ok);
+    if (!h) {
+        FailBenchmark(state, "the road to the finish page failed");
+        return;
+    }
+    QString top, main = gWizard.sLabelRtf, details = gWizard.sDataSourceInfo;
+    dataFile = gWizard.sDataFile;
+    const bool ok = BuildDocument(gProduct, top, main, dataFile, details) == 1 && MergedRealData(10000);
     const rtf::Document& doc = word::Application::running()->active()->content();
     QElapsedTimer t;
     t.start();
@@ -193,7 +242,7 @@ void BM_PaintPagesBesideGlyphRuns(benchmark::State& state) {
                 }
                 return painter.end();
             });
-        if (!ok || !p.ok || pages.pageCount() != 334) state.SkipWithError("the merged pages were not painted");
+        if (!ok || !p.ok || pages.pageCount() != 334) FailBenchmark(state, "the merged pages were not painted");
         const double n = pages.pageCount();
         state.counters["layout_ms_per_page"] = layoutMs / n;
         state.counters["paint_ms_per_page"] = p.ours / n;

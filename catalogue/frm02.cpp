@@ -102,7 +102,7 @@ void frm02::LoadCaptions() {
 
 void frm02::LoadProductList() {
     const QString path = ProductFilePath();
-    if (!FileExists(path, true)) ExitWizard();
+    if (!FileExistsOrTold(path)) ExitWizard();
     std::int16_t file = OpenProductFile(path);
     if (file == 0) ExitWizard();
     // One read of the whole file; only each record's code and name are decoded.
@@ -111,9 +111,7 @@ void frm02::LoadProductList() {
     if (count < 1) {
         // A catalogue without one whole record offers nothing to choose.
         CloseFile(file);
-        platform::Desktop::get().beep();
-        platform::Desktop::get().setPointer(platform::Pointer::Default);
-        MsgBox(LoadResString(611) + path + LoadResString(612), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        ShowFileMissing(path);
         ExitWizard();
     }
     gaProductIndex.assign(static_cast<std::size_t>(count) + 1, {});
@@ -157,7 +155,7 @@ bool frm02::LoadReferencedProduct(std::int16_t fileNo) {
 
 bool frm02::ReadChosenProduct() {
     const QString path = ProductFilePath();
-    if (!FileExists(path, true)) ExitWizard();
+    if (!FileExistsOrTold(path)) ExitWizard();
     std::int16_t file = OpenProductFile(path);
     if (file == 0) ExitWizard();
     // Kept, so that a reference naming no record leaves the product the user saw.

@@ -6,7 +6,7 @@
 #include "frame/texts.h"
 
 namespace {
-bool IsTabTitleProduct() { return LayoutCodeNumber(gProduct.sLayoutCode) > 2; }
+bool PreselectsTabTitles() { return LayoutCodeNumber(gProduct.sLayoutCode) > 2; }
 }  // namespace
 
 int LayoutCodeNumber(const QString& layoutCode) {
@@ -22,14 +22,21 @@ int LayoutCodeNumber(const QString& layoutCode) {
     return any ? n : 0;
 }
 
+bool IsTabTitleCode(const QString& layoutCode) {
+    auto digit = [&](int i) { return i < layoutCode.size() && layoutCode[i] >= QLatin1Char('0') && layoutCode[i] <= QLatin1Char('9'); };
+    // Two digits ("10") are read as one number; otherwise the first character alone counts, so
+    // that a code with a leading blank (" 4") is no tab-title product.
+    if (digit(0) && digit(1)) return LayoutCodeNumber(layoutCode) > 2;
+    return digit(0) && layoutCode[0] >= QLatin1Char('3');
+}
+
 float DisplayScale(float w, float h) {
     if (w > 4.0f || h > 2.7f || w * h > 7.0f) return 0.8f;
     return 1.0f;
 }
 
 std::int16_t CreationType(int option, const QString& layoutCode) {
-    // A code of two digits (ten tabs) routes as the tab-title product it is.
-    if (option == CreateType::DifferentLabels && LayoutCodeNumber(layoutCode) > 2) return CreateType::TabTitles;
+    if (option == CreateType::DifferentLabels && IsTabTitleCode(layoutCode)) return CreateType::TabTitles;
     return static_cast<std::int16_t>(option);
 }
 
@@ -62,7 +69,7 @@ frm03::frm03() : WizardPage(QStringLiteral("frm03"), 1030), lbl(*this, QStringLi
 
 void frm03::Form_Load() {
     StandardLoad(&cmdNext);
-    const int preselected = IsTabTitleProduct() ? 2 : gWizard.nCreateOption;
+    const int preselected = PreselectsTabTitles() ? 2 : gWizard.nCreateOption;
     opt(preselected).setValue(true);
     gWizard.nCreateOption = static_cast<std::int16_t>(preselected);
     LoadCaptions();
@@ -76,7 +83,7 @@ void frm03::LoadCaptions() {
     lbl.setCaption(LoadResString(101 + kind));
     opt(0).setCaption(LoadResString(108));
     opt(1).setCaption(LoadResString(109));
-    opt(2).setCaption(LoadResString(IsTabTitleProduct() ? 118 : 110));
+    opt(2).setCaption(LoadResString(IsTabTitleCode(gProduct.sLayoutCode) ? 118 : 110));
     opt(3).setCaption(LoadResString(111 + kind));
 }
 

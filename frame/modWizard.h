@@ -37,6 +37,11 @@ void MoveFormOnScreen(vb::Form& form);
 void SplitPath(const QString& path, QString& folder, QString& file);
 // True when a directory search finds a file; with showMessage, a missing file is reported.
 bool FileExists(const QString& path, bool showMessage);
+// FileExists's missing-file message for the path, with its beep and the default pointer.
+void ShowFileMissing(const QString& path);
+// FileExists with its message, where a file name too long for its folder's file system, which
+// no file can have, is told as missing too (the plain search gives no message for it).
+bool FileExistsOrTold(const QString& path);
 std::int16_t GetMaxComponentLength(const QString& path);
 QString GetTempFile(std::uint32_t unique);
 void DeleteTempFiles();

@@ -49,12 +49,24 @@ bool FileExists(const QString& path, bool showMessage) {
     case platform::SearchResult::NotFound:
         break;
     }
-    if (showMessage) {
-        platform::Desktop& desktop = platform::Desktop::get();
-        desktop.beep();
-        desktop.setPointer(platform::Pointer::Default);
-        MsgBox(LoadResString(611) + path + LoadResString(612),
-               platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    if (showMessage) ShowFileMissing(path);
+    return false;
+}
+
+void ShowFileMissing(const QString& path) {
+    platform::Desktop& desktop = platform::Desktop::get();
+    desktop.beep();
+    desktop.setPointer(platform::Pointer::Default);
+    MsgBox(LoadResString(611) + path + LoadResString(612), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+bool FileExistsOrTold(const QString& path) {
+    if (FileExists(path, true)) return true;
+    if (platform::findFile(path) == platform::SearchResult::Error) {
+        QString folder, file;
+        SplitPath(path, folder, file);
+        const int longest = platform::maxComponentLength(folder.isEmpty() ? QStringLiteral(".") : folder);
+        if (QFile::encodeName(file).size() > (longest > 0 ? longest : 255)) ShowFileMissing(path);
     }
     return false;
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTest>
 
 #include "app/program.h"
@@ -72,6 +73,17 @@ std::optional<int> keyCode(const QString& name) {
 }
 
 }  // namespace
+
+TypedKey KeyOfCharacter(const QString& typed) {
+    // As a keyboard gives it: the key is the character's capital ("a" Qt::Key_A, "ä"
+    // Qt::Key_Adiaeresis, "«" Qt::Key_guillemotleft, "€" its own code), Shift for a capital.
+    const char32_t code = typed.isEmpty() ? 0 : typed.toUcs4().value(0);
+    const char32_t upper = QChar::toUpper(code);
+    TypedKey k;
+    k.key = static_cast<int>(upper);
+    k.modifiers = code != QChar::toLower(code) && code == upper ? Qt::ShiftModifier : Qt::NoModifier;
+    return k;
+}
 
 bool parseScript(const QString& text, std::vector<Command>* commands, QString* error) {
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -387,6 +399,14 @@ bool Harness::wordCommand(const Command& c) {
             return true;
         }
         platform::RaiseEvent([] { word::Application::quit(); });
+    } else if (what == QLatin1String("close-document")) {
+        // The user closes the active document, unsaved; the word processor goes on.
+        word::Application* app = word::Application::running();
+        if (!app || !app->active()) {
+            fail(c, QStringLiteral("the word processor has no document open"));
+            return true;
+        }
+        platform::RaiseEvent([app] { app->closeActive(); });
     } else {
         return false;
     }
@@ -513,26 +533,33 @@ void Harness::execute(const Command& c) {
         if (!need(2)) return;
         vb::Form* f = nullptr;
         vb::Control* ctl = control(c, a[0], &f);
-        QWidget* target = ctl ? ctl->widget() : (f ? f->widget() : nullptr);
+        QPointer<QWidget> target = ctl ? ctl->widget() : (f ? f->widget() : nullptr);
         if (!target) return;
         if (ctl) ctl->SetFocus();
         const QString& text = a[1];
         for (int i = 0; i < text.size(); ++i) {
+            // The first key goes to the named control, each later one where the focus is then.
+            if (i > 0) target = focusedWidget();
+            if (!target) {
+                fail(c, QStringLiteral("no control has the focus for the rest of the text"));
+                break;
+            }
             if (text[i] == QLatin1Char('\r')) {
                 QTest::keyClick(target, Qt::Key_Return);
                 if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
             } else if (text[i] == QLatin1Char('\t')) {
                 QTest::keyClick(target, Qt::Key_Tab);
             } else {
-                // A typed character: its key where it has one, and its text.
-                QChar ch = text[i];
-                // ASCII characters have keys of their own code (letters by their capital).
-                int key = ch.unicode() < 128 && ch.unicode() >= 32 ? ch.toUpper().unicode() : 0;
-                Qt::KeyboardModifiers mods = ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
-                QKeyEvent press(QEvent::KeyPress, key, mods, QString(ch));
+                const int length = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+                const QString typed = text.mid(i, length);
+                i += length - 1;
+                const TypedKey k = KeyOfCharacter(typed);
+                QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, typed);
                 QApplication::sendEvent(target, &press);
-                QKeyEvent release(QEvent::KeyRelease, key, mods, QString(ch));
-                QApplication::sendEvent(target, &release);
+                if (target) {
+                    QKeyEvent release(QEvent::KeyRelease, k.key, k.modifiers, typed);
+                    QApplication::sendEvent(target, &release);
+                }
             }
             if (desktop_->ended()) break;
         }
@@ -657,6 +684,17 @@ int Harness::exportDocuments(const QString& dir) const {
             ++saved;
     }
     return saved;
+}
+
+QWidget* Harness::focusedWidget() const {
+    // The foreground page's control with the focus; the page itself when none has it.
+    const platform::HWND h = desktop_->windows().foreground();
+    for (vb::Form* f : vb::Forms::loaded())
+        if (f->hWnd() == h) {
+            vb::Control* focused = f->ActiveControl();
+            return focused && focused->widget() ? focused->widget() : f->widget();
+        }
+    return QApplication::focusWidget();
 }
 
 QString Harness::pageOnScreen() const {

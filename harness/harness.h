@@ -10,6 +10,8 @@
 #include <source_location>
 #include <vector>
 
+class QWidget;
+
 namespace platform {
 class ScriptedDesktop;
 }
@@ -26,6 +28,13 @@ struct Command {
     QStringList args;       // words and strings, strings unquoted
     std::vector<bool> quoted;
 };
+
+// The key press that types a character (one, or a surrogate pair): its key and modifiers.
+struct TypedKey {
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+};
+TypedKey KeyOfCharacter(const QString& typed);
 
 // Splits a script into commands; false and a message for a script it cannot read.
 bool parseScript(const QString& text, std::vector<Command>* commands, QString* error);
@@ -68,6 +77,7 @@ private:
     vb::Form* form(const QString& name) const;
     vb::Control* control(const Command& c, const QString& spec, vb::Form** formOut = nullptr);
     QString pageOnScreen() const;
+    QWidget* focusedWidget() const;
     QString foregroundName() const;
     void install();
     void startWord();

@@ -117,6 +117,10 @@ public:
 
     int eventDepth() const { return eventDepth_; }
     int& eventDepthRef() { return eventDepth_; }
+    // Whether a handler of the program is on the stack, waits inside it included: Qt and the
+    // window system may then be in the middle of delivering something to a window.
+    bool handlerRunning() const { return handlersRunning_ > 0; }
+    int& handlersRunningRef() { return handlersRunning_; }
 
 protected:
     Desktop(std::unique_ptr<Registry> registry);
@@ -139,6 +143,7 @@ private:
     bool ended_ = false;
     bool endFinished_ = false;
     int eventDepth_ = 0;
+    int handlersRunning_ = 0;
 };
 
 // Runs an event handler. Nested calls (an event raised from code inside another handler)
@@ -148,6 +153,11 @@ void RaiseEvent(F&& handler) {
     Desktop& d = Desktop::get();
     if (d.ended()) return;
     int& depth = d.eventDepthRef();
+    struct Running {
+        int& count;
+        explicit Running(int& c) : count(c) { ++count; }
+        ~Running() { --count; }
+    } running(d.handlersRunningRef());
     ++depth;
     try {
         handler();

@@ -14,16 +14,14 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
-#include <unistd.h>
 
 #include "platform/registry.h"
+#include "platform/single_instance.h"
 #include "platform/windows.h"
 
 namespace platform {
 
 namespace {
-QString instanceSocketName() { return QStringLiteral("orlix-wizard-%1").arg(::getuid()); }
-
 QElapsedTimer& clock() {
     static QElapsedTimer timer;
     if (!timer.isValid()) timer.start();
@@ -86,26 +84,37 @@ std::vector<FontFamilyInfo> LiveDesktop::enumerateFonts() const {
 int LiveDesktop::printerFontCount() const { return static_cast<int>(QFontDatabase::families().size()); }
 
 bool LiveDesktop::otherInstanceRunning() {
+    const QString name = instanceSocketPath();
+    // Without a folder that only this user can reach there is no safe place to look or listen:
+    // the wizard runs as the only one.
+    if (name.isEmpty()) return false;
     QLocalSocket probe;
-    probe.connectToServer(instanceSocketName());
+    probe.connectToServer(name);
     if (probe.waitForConnected(500)) {
+        const bool ours = peerIsSameUser(probe.socketDescriptor());
         probe.disconnectFromServer();
-        return true;
+        if (ours) return true;
     }
-    listen();
+    listen(name);
     return false;
 }
 
-void LiveDesktop::listen() {
+void LiveDesktop::listen(const QString& name) {
     if (server_) return;
     server_ = new QLocalServer;
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(instanceSocketName())) {
-        QLocalServer::removeServer(instanceSocketName());  // left behind by a crashed run
-        server_->listen(instanceSocketName());
+    if (!server_->listen(name)) {
+        QLocalServer::removeServer(name);  // left behind by a crashed run
+        server_->listen(name);
     }
     QObject::connect(server_, &QLocalServer::newConnection, server_, [this] {
         while (QLocalSocket* peer = server_->nextPendingConnection()) {
+            // Only another start of the wizard by this user may ask for anything.
+            if (!peerIsSameUser(peer->socketDescriptor())) {
+                peer->abort();
+                peer->deleteLater();
+                continue;
+            }
             QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
                 // One request: bring the window with this title to the front.
                 if (!peer->canReadLine()) return;
@@ -129,9 +138,11 @@ void LiveDesktop::listen() {
 }
 
 void LiveDesktop::bringOtherInstanceToFront(const QString& title) {
+    const QString name = instanceSocketPath();
+    if (name.isEmpty()) return;
     QLocalSocket socket;
-    socket.connectToServer(instanceSocketName());
-    if (!socket.waitForConnected(1000)) return;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(1000) || !peerIsSameUser(socket.socketDescriptor())) return;
     socket.write(title.toUtf8() + '\n');
     socket.waitForBytesWritten(1000);
     socket.waitForDisconnected(1000);

@@ -1,6 +1,6 @@
 #pragma once
 // The desktop of a person at the machine: real windows, the registry file under the user's
-// configuration folder, the machine's printers and fonts, and a per-user instance socket.
+// configuration folder, the machine's printers and fonts, and the instance socket in a private folder.
 #include <QObject>
 #include <map>
 
@@ -41,7 +41,7 @@ protected:
     void processEvents() override;
 
 private:
-    void listen();
+    void listen(const QString& name);
     std::map<int, QTimer*> timers_;
     int nextTimer_ = 1;
     QLocalServer* server_ = nullptr;

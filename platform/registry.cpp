@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QLockFile>
 #include <QStringList>
 #include <cmath>
 #include <functional>
@@ -97,13 +98,21 @@ std::optional<RegValue> findValue(const QJsonObject& key, const QString& name) {
     return parseValue(values.value(*found));
 }
 
-using Edit = std::function<long(QJsonObject& key)>;
+// A change to one key; it sets odd when it replaces an entry of another shape.
+using KeyEdit = std::function<long(QJsonObject& key, bool& odd)>;
+
+// An entry that is there but is not an object, so that writing an object there replaces it.
+bool oddEntry(const QJsonObject& obj, const QString& name) {
+    const auto it = obj.constFind(name);
+    return it != obj.constEnd() && !it.value().isObject();
+}
 
 // Runs edit on the key at parts[from..] below key, creating missing keys when create is set.
 // Nothing is written back unless edit succeeds, so a failed edit leaves the document as it was.
-long editKey(QJsonObject& key, const QStringList& parts, qsizetype from, bool create,
-             const Edit& edit) {
-    if (from == parts.size()) return edit(key);
+long editKey(QJsonObject& key, const QStringList& parts, qsizetype from, bool create, bool& odd,
+             const KeyEdit& edit) {
+    if (from == parts.size()) return edit(key, odd);
+    if (oddEntry(key, kKeys)) odd = true;
     QJsonObject keys = key.value(kKeys).toObject();
     QString name = parts[from];
     QJsonObject child;
@@ -112,40 +121,46 @@ long editKey(QJsonObject& key, const QStringList& parts, qsizetype from, bool cr
         child = keys.value(name).toObject();
     } else if (create) {
         child = newKey();
+        if (keys.contains(name)) odd = true;
     } else {
         return ERROR_FILE_NOT_FOUND;
     }
-    const long rc = editKey(child, parts, from + 1, create, edit);
+    const long rc = editKey(child, parts, from + 1, create, odd, edit);
     if (rc != ERROR_SUCCESS) return rc;
     keys.insert(name, child);
     key.insert(kKeys, keys);
     return ERROR_SUCCESS;
 }
 
-// Load, edit, save: each change is one round trip through the store, so another process's
-// changes to other parts of the tree are not overwritten by a stale copy.
+// Load, edit, save as one step of the store, so another process's changes to other parts of
+// the tree are not overwritten by a stale copy.
 long modify(RegistryStore& store, HKEY root, const QStringList& parts, bool create,
-            const Edit& edit) {
-    QJsonObject doc = store.load();
-    const QString rootKey = Registry::rootName(root);
-    QJsonObject top = doc.value(rootKey).toObject();
-    const long rc = editKey(top, parts, 0, create, edit);
-    if (rc != ERROR_SUCCESS) return rc;
-    doc.insert(rootKey, top);
-    return store.save(doc) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+            const KeyEdit& edit) {
+    return store.update([&](QJsonObject& doc, bool& odd) -> long {
+        const QString rootKey = Registry::rootName(root);
+        if (oddEntry(doc, rootKey)) odd = true;
+        QJsonObject top = doc.value(rootKey).toObject();
+        const long rc = editKey(top, parts, 0, create, odd, edit);
+        if (rc != ERROR_SUCCESS) return rc;
+        doc.insert(rootKey, top);
+        return ERROR_SUCCESS;
+    });
 }
 
-Edit setEdit(const QString& name, const RegValue& value) {
-    return [name, value](QJsonObject& key) -> long {
+KeyEdit setEdit(const QString& name, const RegValue& value) {
+    return [name, value](QJsonObject& key, bool& odd) -> long {
+        if (oddEntry(key, kValues)) odd = true;
         QJsonObject values = key.value(kValues).toObject();
-        values.insert(findValueName(values, name).value_or(name), encodeValue(value));
+        const auto found = findValueName(values, name);
+        if (!found && values.contains(name)) odd = true;
+        values.insert(found.value_or(name), encodeValue(value));
         key.insert(kValues, values);
         return ERROR_SUCCESS;
     };
 }
 
-Edit deleteEdit(const QString& name) {
-    return [name](QJsonObject& key) -> long {
+KeyEdit deleteEdit(const QString& name) {
+    return [name](QJsonObject& key, bool&) -> long {
         QJsonObject values = key.value(kValues).toObject();
         bool removed = false;
         while (const auto found = findValueName(values, name)) {
@@ -161,6 +176,16 @@ Edit deleteEdit(const QString& name) {
 QString joinPath(const QStringList& parts) { return parts.join(u'\\'); }
 
 }  // namespace
+
+long RegistryStore::update(const Edit& edit) {
+    QJsonObject root = load();
+    bool odd = false;
+    const long rc = edit(root, odd);
+    if (rc != ERROR_SUCCESS) return rc;
+    // Nowhere to keep what the change would replace.
+    if (odd) return ERROR_ACCESS_DENIED;
+    return save(root) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
 
 quint32 RegValue::byteSize() const {
     switch (type) {
@@ -223,7 +248,7 @@ long Registry::createKey(HKEY root, const QString& subKey, int access, HKEY* res
     if (!findKey(store_->load(), parent.root, parts)) {
         if (!(parent.access & kCreateSubKeyRight)) return ERROR_ACCESS_DENIED;
         const long rc = modify(*store_, parent.root, parts, true,
-                               [](QJsonObject&) -> long { return ERROR_SUCCESS; });
+                               [](QJsonObject&, bool&) -> long { return ERROR_SUCCESS; });
         if (rc != ERROR_SUCCESS) return rc;
     }
     *result = issue(parent.root, joinPath(parts), access);
@@ -344,28 +369,78 @@ FileContents readRegistryFile(const QString& path) {
     return c;
 }
 
-// Moves a damaged file out of the way under the first free ".damaged" name.
-bool setAside(const QString& path) {
+// The first free ".damaged" name beside the file.
+QString damagedName(const QString& path) {
     QString target = path + QStringLiteral(".damaged");
     for (int n = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
         target = path + QStringLiteral(".damaged.%1").arg(n);
-    return QFile::rename(path, target);
+    return target;
+}
+
+// Holds the lock file beside the registry file for the life of the object. A lock left by a
+// process that has died is taken over.
+class FileLock {
+public:
+    explicit FileLock(const QString& path) : lock_(path + QStringLiteral(".lock")) {
+        if (QDir().mkpath(QFileInfo(path).absolutePath())) locked_ = lock_.tryLock(kWaitMs);
+    }
+    bool locked() const { return locked_; }
+
+private:
+    static constexpr int kWaitMs = 10000;
+    QLockFile lock_;
+    bool locked_ = false;
+};
+
+bool writeRegistryFile(const QString& path, const QJsonObject& root) {
+    return saveWholeFile(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
 
 }  // namespace
 
 FileRegistryStore::FileRegistryStore(QString path) : path_(std::move(path)) {}
 
-QJsonObject FileRegistryStore::load() { return readRegistryFile(path_).root; }
+QJsonObject FileRegistryStore::load() {
+    FileContents c = readRegistryFile(path_);
+    if (!c.damaged && !c.unreadable) return c.root;
+    // Read again once no writer is at work. Found damaged: set it aside now, under the lock, so
+    // that the copy exists to be told of and later reads and writes meet a plain missing file.
+    FileLock lock(path_);
+    if (!lock.locked()) return QJsonObject();
+    c = readRegistryFile(path_);
+    if (c.damaged) {
+        const QString target = damagedName(path_);
+        if (QFile::rename(path_, target)) damagedCopy_ = target;
+        return QJsonObject();
+    }
+    return c.root;
+}
+
+long FileRegistryStore::update(const Edit& edit) {
+    FileLock lock(path_);
+    if (!lock.locked()) return ERROR_ACCESS_DENIED;
+    // Read again under the lock: what another process stored in the meantime counts.
+    const FileContents onDisk = readRegistryFile(path_);
+    if (onDisk.unreadable) return ERROR_ACCESS_DENIED;  // never replace what could not be read
+    QJsonObject root = onDisk.root;
+    bool odd = false;
+    const long rc = edit(root, odd);
+    if (rc != ERROR_SUCCESS) return rc;
+    if (onDisk.damaged || odd) {
+        const QString target = damagedName(path_);
+        // A damaged file goes aside whole; one that is only partly odd stays until replaced.
+        const bool kept = onDisk.damaged ? QFile::rename(path_, target) : QFile::copy(path_, target);
+        if (!kept) return ERROR_ACCESS_DENIED;
+        damagedCopy_ = target;
+    }
+    return writeRegistryFile(path_, root) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
 
 bool FileRegistryStore::save(const QJsonObject& root) {
-    if (!QDir().mkpath(QFileInfo(path_).absolutePath())) return false;
-    // Looked at again now rather than remembered from load(): another process may have
-    // repaired or damaged the file in between.
-    const FileContents onDisk = readRegistryFile(path_);
-    if (onDisk.unreadable) return false;  // never replace what could not be read
-    if (onDisk.damaged && !setAside(path_)) return false;
-    return saveWholeFile(path_, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    return update([&root](QJsonObject& doc, bool&) -> long {
+               doc = root;
+               return ERROR_SUCCESS;
+           }) == ERROR_SUCCESS;
 }
 
 }  // namespace platform

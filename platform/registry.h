@@ -36,10 +36,19 @@ enum RegResult : long {
 // Entries of any other shape are kept as they are and read as absent.
 class RegistryStore {
 public:
+    // One change to the tree. It sets replacesOddEntry when it puts something in the place of
+    // an entry of another shape; anything but ERROR_SUCCESS stores nothing.
+    using Edit = std::function<long(QJsonObject& root, bool& replacesOddEntry)>;
+
     virtual ~RegistryStore() = default;
     virtual QJsonObject load() = 0;
     // Returns false when the contents could not be stored.
     virtual bool save(const QJsonObject& root) = 0;
+    // Load, edit and save as one step that no other writer comes between. A change that
+    // replaces an odd entry is refused (ERROR_ACCESS_DENIED) unless the store can keep a copy.
+    virtual long update(const Edit& edit);
+    // Where a copy of damaged contents was set aside during this run ("" when none was).
+    virtual QString damagedCopy() const { return QString(); }
 };
 
 class MemoryRegistryStore : public RegistryStore {
@@ -49,22 +58,32 @@ public:
         root_ = root;
         return true;
     }
+    QString damagedCopy() const override { return damagedCopy_; }
+    // For tests: as if damaged contents had been set aside there.
+    void setDamagedCopy(const QString& path) { damagedCopy_ = path; }
 
 private:
     QJsonObject root_;
+    QString damagedCopy_;
 };
 
-// A JSON file written atomically. A file that is not a registry document reads as empty and
-// is set aside (renamed with ".damaged") before the first write replaces it.
+// A JSON file replaced atomically, shared with other processes: every change takes the lock
+// file beside it and reads the file afresh under the lock. A file that exists but cannot be
+// read is never taken for an empty registry. A file that is not a registry document reads as
+// empty and is set aside whole (renamed with ".damaged") as soon as it is found; before a
+// change replaces an entry of another shape, a copy of the file is set aside the same way.
 class FileRegistryStore : public RegistryStore {
 public:
     explicit FileRegistryStore(QString path);
     QJsonObject load() override;
     bool save(const QJsonObject& root) override;
+    long update(const Edit& edit) override;
+    QString damagedCopy() const override { return damagedCopy_; }
     QString path() const { return path_; }
 
 private:
     QString path_;
+    QString damagedCopy_;
 };
 
 struct RegValue {
@@ -97,6 +116,7 @@ public:
     std::optional<RegValue> get(HKEY root, const QString& subKey, const QString& name);
 
     static QString rootName(HKEY root);  // "HKCU", "HKLM"
+    RegistryStore& store() { return *store_; }
 
     // Told of every value the program writes through a handle (not of put and remove).
     using WriteObserver = std::function<void(HKEY root, const QString& keyPath, const QString& name, const RegValue&)>;

@@ -136,8 +136,8 @@ QString Application::windowClass() const {
 }
 
 QString Application::title() const {
-    if (!active_) return QStringLiteral("Microsoft Word");
-    return QStringLiteral("Microsoft Word - ") + active_->name + (previewed_ ? QStringLiteral(" (Esikatselu)") : QString());
+    if (!active_) return kProgramName;
+    return kProgramName + QStringLiteral(" - ") + active_->name + (previewed_ ? QStringLiteral(" (Esikatselu)") : QString());
 }
 
 Document* Application::active() { return active_; }

@@ -22,6 +22,9 @@ namespace word {
 class MainWindow;
 class PrintPreview;
 
+// Its own name, in its window's title ("Orlix Word - Asiakirja1") and its messages.
+inline const QString kProgramName = QStringLiteral("Orlix Word");
+
 // Its own settings, kept in the registry under a key of its own.
 struct Settings {
     int version = 8;            // 7 stands in for Word 95 ("OpusApp"), 8 for Word 97 ("_WwA")

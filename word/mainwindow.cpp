@@ -80,7 +80,7 @@ void MainWindow::saveAs() {
     platform::RaiseEvent([&] {
         if (!saveDocumentAs(*doc, path))
             platform::Desktop::get().messageBox(QStringLiteral("Tiedostoa ei voi tallentaa."), platform::MB_ICONEXCLAMATION,
-                                                QStringLiteral("Microsoft Word"));
+                                                kProgramName);
     });
 }
 

@@ -203,7 +203,7 @@ PrintPreview::PrintPreview(std::shared_ptr<const Document> doc, QWidget* parentW
     connect(next, &QPushButton::clicked, this, [this] { view_->showPage(view_->currentPage() + 1); });
     connect(view_, &PageView::pageChanged, this, &PrintPreview::updatePageLabel);
 
-    const QString title = doc->name + QStringLiteral(" (Esikatselu)");
+    const QString title = kProgramName + QStringLiteral(" - ") + doc->name + QStringLiteral(" (Esikatselu)");
     view_->setDocument(std::move(doc));
     resize(parentWindow ? parentWindow->size().expandedTo(QSize(640, 600)) : QSize(760, 860));
 

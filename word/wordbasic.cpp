@@ -5,6 +5,7 @@
 #include "platform/automation.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
+#include "platform/label_limits.h"
 #include "platform/measure.h"
 #include "platform/windows.h"
 #include "platform/wordbasic_ids.h"
@@ -515,7 +516,8 @@ private:
     static void labelSetup(Application& app, const platform::DispatchArgs& args) {
         const int across = number(arg(args, wb::CreateLabelsArg::Across), 1);
         const int down = number(arg(args, wb::CreateLabelsArg::Down), 1);
-        if (across < 1 || across > 31 || down < 1 || down > 1000) throw CommandError(kOutOfRange);
+        if (across < 1 || across > platform::kMaxLabelsAcross || down < 1 || down > platform::kMaxLabelsDown)
+            throw CommandError(kOutOfRange);
         auto m = [&](int position, int fallback) {
             const auto v = optionalMeasure(args, position, 0, kMaxMeasure);
             return v ? *v : fallback;

@@ -14,12 +14,15 @@
 #include "platform/desktop.h"
 #include "platform/measure.h"
 #include "platform/windows.h"
+#include "platform/wordbasic_ids.h"
 #include "wordlink/modWord.h"
 #include "wordlink/wordbasic.h"
 
 QString gsBuiltDocWindow;
 
 namespace {
+
+BuildError gBuildError;
 
 const QString kAutoText = QStringLiteral("Orlix Wizard Text");
 
@@ -39,6 +42,22 @@ void PutOnClipboard(const QString& rtf) {
     clip.setRtf(rtf);
 }
 
+// Whether the built document is still open in the word processor (any document, when the
+// build's window is not known).
+template <class Call>
+bool DocumentOpen(Call& call) {
+    if (gsBuiltDocWindow.isEmpty()) {
+        const platform::DispatchResult active = call(wb::WindowName, Args({0}), true);
+        return !active.failed() && !active.value.toString().isEmpty();
+    }
+    for (int n = 1; n < 10000; ++n) {
+        const platform::DispatchResult name = call(wb::WindowName, Args({n}), true);
+        if (name.failed()) return false;
+        if (name.value.toString().compare(gsBuiltDocWindow, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
 platform::DispatchResult SetSmartCutPaste(int on) {
     return WordCall(wb::ToolsOptionsEdit, {Named(wb::OptionsEditArg::SmartCutPaste, on)});
 }
@@ -47,6 +66,8 @@ platform::DispatchResult SetSmartCutPaste(int on) {
 QString Measure(double inches) { return measure::WordText(inches); }
 
 }  // namespace
+
+const BuildError& LastBuildError() { return gBuildError; }
 
 void ConvertFieldTokens() {
     // A "«" is taken apart only once its "»" is known to follow, so that a mark without its
@@ -121,8 +142,12 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
     const auto usersClipboard = clip.save();
     bool smartWasOn = false, smartSwitchedOff = false;
     int result = 0;
+    gBuildError = BuildError{};
     try {
-        if (!NewWordBasic()) throw BuildFailed{};
+        if (!NewWordBasic()) {
+            gBuildError = BuildError{429, QStringLiteral("ActiveX component can't create object")};
+            throw BuildFailed{};
+        }
         Must(WordCall(wb::ScreenUpdating));
         if (Must(WordFunc(wb::WindowName, Args({0}))).value.toString().isEmpty()) Must(WordCall(wb::FileNewDefault));
         {
@@ -273,6 +298,8 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
         result = 1;
     } catch (const BuildFailed&) {
         result = 0;
+        const platform::DispatchResult& failure = LastWordFailure();
+        if (gBuildError.number == 0) gBuildError = BuildError{failure.error, failure.errorText};
     }
     if (smartSwitchedOff && smartWasOn) SetSmartCutPaste(1);
     desktop.setPointer(platform::Pointer::Default);
@@ -336,15 +363,15 @@ void ShowPrintPreview(vb::Form& page) {
         flag = f.value.toString();
         if (t == t0 || t.isEmpty() || flag == QLatin1String("1")) break;
     }
+    // A failed read while the document is still open ends the program, as Word closing does;
+    // a document closed under the preview brings the page back without it.
+    const bool documentGone = failed && !wordGone() && !DocumentOpen(call);
     word.reset();
-    if (t.isEmpty() || failed) {
-        if (wordGone() || t.isEmpty()) {
-            CloseAllFiles();
-            platform::End();
-        }
-        // The document was closed under the preview: nothing was shown to the end.
-        gWizard.nDocState = DocState::None;
+    if (t.isEmpty() || (failed && !documentGone)) {
+        CloseAllFiles();
+        platform::End();
     }
+    if (documentGone) gWizard.nDocState = DocState::None;
     MoveFormOnScreen(page);
     BringWizardToFront();
     if (!failed && flag == QLatin1String("1") && t != t0) {

@@ -11,6 +11,12 @@ class Form;
 
 // 1 built, 0 failed. The lists and details are used up as the build goes.
 int BuildDocument(ProductRecord& product, QString& topText, QString& mainText, QString& dataFile, QString& details);
+// Why the latest build failed: the number and text of the error that stopped it.
+struct BuildError {
+    long number = 0;
+    QString text;
+};
+const BuildError& LastBuildError();
 // Fills the label cell at (row, column), counted from 1; false when Word refused a command.
 bool InsertWizardAutoText(QString& topText, QString& mainText, int row, int column);
 // Stores rtf as the AutoText entry "Orlix Wizard Text"; false when it could not be stored.

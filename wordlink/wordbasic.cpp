@@ -20,11 +20,17 @@ platform::DispatchArgs Args(std::initializer_list<QVariant> positional) {
 platform::DispatchArg Named(int id, const QVariant& value) { return {id, value}; }
 
 namespace {
+platform::DispatchResult gLastFailure;
+
 platform::DispatchResult Invoke(int id, const platform::DispatchArgs& args, bool asFunction) {
-    if (!goWordBasic) return {QVariant(), 91, QStringLiteral("Object variable not set")};
-    return goWordBasic->invoke(id, args, asFunction);
+    platform::DispatchResult r = goWordBasic ? goWordBasic->invoke(id, args, asFunction)
+                                             : platform::DispatchResult{QVariant(), 91, QStringLiteral("Object variable not set")};
+    if (r.failed()) gLastFailure = r;
+    return r;
 }
 }  // namespace
+
+const platform::DispatchResult& LastWordFailure() { return gLastFailure; }
 
 platform::DispatchResult WordCall(int id, const platform::DispatchArgs& args) { return Invoke(id, args, false); }
 platform::DispatchResult WordFunc(int id, const platform::DispatchArgs& args) { return Invoke(id, args, true); }

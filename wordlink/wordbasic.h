@@ -22,5 +22,8 @@ platform::DispatchArg Named(int id, const QVariant& value);
 platform::DispatchResult WordCall(int id, const platform::DispatchArgs& args = {});
 platform::DispatchResult WordFunc(int id, const platform::DispatchArgs& args = {});
 
+// The error of the latest call that failed (error 0 before any has).
+const platform::DispatchResult& LastWordFailure();
+
 // Word's main window class for gnWordVersion.
 QString WordWindowClass();

@@ -49,7 +49,8 @@ int VbKeyCode(int key, Qt::KeyboardModifiers mods) {
     case Qt::Key_Period: return 190;
     case Qt::Key_Comma: return 188;
     }
-    return key & 0xFF;
+    // A Latin-1 character's key keeps its code; other keys have none.
+    return key <= 0xFF ? key : 0;
 }
 
 int QtKeyFromVb(int vb) {
@@ -88,6 +89,10 @@ Control::Control(Form& form, QString name, int index, QWidget* widget)
 Control::~Control() {
     form_.removeControl(this);
     if (widget_) {
+        // The widget outlives the control until Qt deletes it; what it still receives must
+        // not reach the handlers bound to this control.
+        widget_->blockSignals(true);
+        for (QObject* child : widget_->findChildren<QObject*>()) child->blockSignals(true);
         widget_->hide();
         widget_->deleteLater();
     }

@@ -58,8 +58,22 @@ Registry& reg() {
     return r;
 }
 
+// Unloaded forms are destroyed only from the outermost event loop, with no handler of the
+// program on the stack: a form unloaded inside a wait (start-up's, a modal box's) may still be
+// the window that Qt is activating or sending events to further up the stack.
 void buryLater() {
-    QTimer::singleShot(0, [] { reg().graveyard.clear(); });
+    static bool pending = false;
+    if (pending) return;
+    pending = true;
+    const bool waiting = platform::Desktop::exists() && platform::Desktop::get().handlerRunning();
+    QTimer::singleShot(waiting ? 20 : 0, [] {
+        pending = false;
+        if (platform::Desktop::exists() && platform::Desktop::get().handlerRunning()) {
+            buryLater();
+            return;
+        }
+        reg().graveyard.clear();
+    });
 }
 
 void onForeground(platform::HWND, platform::HWND now) {

@@ -188,14 +188,17 @@ QTextEdit* RichTextBox::edit() const { return static_cast<QTextEdit*>(widget());
 QTextCursor RichTextBox::cursor() const { return edit()->textCursor(); }
 
 template <class F>
-void RichTextBox::programChange(F&& change, bool textChanges) {
+void RichTextBox::programChange(F&& change, bool textChanges, Selection raise) {
+    const int start = SelStart(), length = SelLength();
     {
         SignalBlock block(edit());
         SignalBlock blockDoc(edit()->document());
         change();
     }
     if (textChanges) Fire(Change);
-    Fire(SelChange);
+    // A change of text or format that leaves the selection where it was is no selection
+    // change: the ribbon would show it as if the user had moved there.
+    if (raise == Selection::Always || SelStart() != start || SelLength() != length) Fire(SelChange);
 }
 
 void RichTextBox::setCursor(const QTextCursor& c) {
@@ -244,10 +247,22 @@ QString RichTextBox::TextRTF() const {
 
 void RichTextBox::setTextRTF(const QString& text) {
     programChange([&] {
+        const rtf::Document doc = rtf::read(text.toStdString());
+        // A text without paragraphs ("") empties the box and keeps its paragraph's format
+        // (the alignment it was given) and its character format.
+        const QTextCursor first(edit()->document());
+        const QTextBlockFormat paragraph = first.blockFormat();
+        const QTextCharFormat chars = first.charFormat();
         edit()->clear();
         QTextCursor c(edit()->document());
-        insertRtf(c, rtf::read(text.toStdString()));
-        c.movePosition(QTextCursor::Start);
+        if (doc.blocks.empty()) {
+            c.setBlockFormat(paragraph);
+            c.setBlockCharFormat(chars);
+            c.setCharFormat(chars);
+        } else {
+            insertRtf(c, doc);
+            c.movePosition(QTextCursor::Start);
+        }
         setCursor(c);
     }, true);
 }
@@ -274,7 +289,7 @@ void RichTextBox::setSelStart(int start) {
         QTextCursor c = cursor();
         c.setPosition(fromBox(start));
         setCursor(c);
-    }, false);
+    }, false, Selection::Always);
 }
 
 int RichTextBox::SelLength() const {
@@ -289,7 +304,7 @@ void RichTextBox::setSelLength(int length) {
         c.setPosition(fromBox(start));
         c.setPosition(fromBox(start + std::max(0, length)), QTextCursor::KeepAnchor);
         setCursor(c);
-    }, false);
+    }, false, Selection::Always);
 }
 
 QString RichTextBox::SelText() const { return toBoxText(cursor().selectedText()); }

@@ -61,9 +61,11 @@ private:
     int fromBox(int boxPos) const;
     QTextCursor cursor() const;
     void setCursor(const QTextCursor& c);
-    // Runs a change the program makes: Qt's signals stay quiet; Change and SelChange follow.
+    // Runs a change the program makes: Qt's signals stay quiet; Change follows, and SelChange
+    // when the selection moved (Always: a setting of the selection itself).
+    enum class Selection { WhenMoved, Always };
     template <class F>
-    void programChange(F&& change, bool textChanges);
+    void programChange(F&& change, bool textChanges, Selection raise = Selection::WhenMoved);
     int rightMargin_ = 0;
 };
 

@@ -64,13 +64,24 @@ std::string Problems(const CompileResult& r) {
     return s;
 }
 
+// The one problem of a source whose second row (line 5) is refused for reason.
+void ExpectRefusedRow(const CompileResult& result, const char* reason, const std::string& what) {
+    ASSERT_EQ(result.problems.size(), 1) << what << "\n" << Problems(result);
+    EXPECT_EQ(result.problems[0].line, 5) << what;
+    EXPECT_TRUE(result.problems[0].reason.startsWith(QString::fromUtf8(reason)))
+        << what << ": " << result.problems[0].reason.toStdString();
+    EXPECT_TRUE(result.bytes.isEmpty()) << what;
+    EXPECT_EQ(result.records, 0) << what;
+}
+
 TEST(CatalogueCompiler, WritesOneRecordPerRow) {
     auto second = GoodRow();
     second[QStringLiteral("sSKU")] = QStringLiteral("€1");
     second[QStringLiteral("sName")] = QStringLiteral("Nimikortti “iso”");
-    second[QStringLiteral("nLabelsDown")] = QStringLiteral("-32768");
+    second[QStringLiteral("nLabelsDown")] = QStringLiteral("1");
     second[QStringLiteral("nExtraB")] = QStringLiteral("32767");
-    second[QStringLiteral("sngFontSize")] = QStringLiteral("-3.4e38");
+    second[QStringLiteral("nExtraA")] = QStringLiteral("-32768");
+    second[QStringLiteral("sngFontSize")] = QStringLiteral("3.4e38");
     const CompileResult result = CompileCatalogue(Source({GoodRow(), second}));
     ASSERT_TRUE(result.problems.isEmpty()) << Problems(result);
     EXPECT_EQ(result.records, 2);
@@ -88,8 +99,9 @@ TEST(CatalogueCompiler, WritesOneRecordPerRow) {
     const ProductRecord other = DecodeProductRecord(result.bytes.constData() + 264);
     EXPECT_EQ(other.sSKU, QStringLiteral("€1").leftJustified(10, u' '));
     EXPECT_EQ(result.bytes.mid(264 + 12, 2), QByteArray("\x80" "1"));
-    EXPECT_EQ(other.nLabelsDown, -32768);
-    EXPECT_EQ(other.sngFontSize, -3.4e38f);
+    EXPECT_EQ(other.nLabelsDown, 1);
+    EXPECT_EQ(other.nExtraA, -32768);
+    EXPECT_EQ(other.sngFontSize, 3.4e38f);
 }
 
 TEST(CatalogueCompiler, HeaderOrderDoesNotMatter) {
@@ -101,18 +113,89 @@ TEST(CatalogueCompiler, HeaderOrderDoesNotMatter) {
     EXPECT_EQ(backwards.bytes, inOrder.bytes);
 }
 
-TEST(CatalogueCompiler, SkipsBlankAndCommentLinesAndReadsCrLf) {
-    const QByteArray source = "\xEF\xBB\xBF# catalogue\r\n\r\n   \r\n" + kHeader.join(u'\t').toUtf8() + "\r\n# between\r\n\t\t\r\n" +
+TEST(CatalogueCompiler, SkipsCommentsAndBlankLinesBeforeTheHeaderAndReadsCrLf) {
+    const QByteArray source = "\xEF\xBB\xBF# catalogue\r\n\r\n   \r\n" + kHeader.join(u'\t').toUtf8() + "\r\n# between\r\n" +
                               Line(kHeader, GoodRow()).toUtf8() + "\r\n";
     const CompileResult result = CompileCatalogue(source);
     ASSERT_TRUE(result.problems.isEmpty()) << Problems(result);
     EXPECT_EQ(result.bytes, CompileCatalogue(Source({GoodRow()})).bytes);
 }
 
-TEST(CatalogueCompiler, AnEmptyTableGivesAnEmptyCatalogue) {
-    const CompileResult result = CompileCatalogue(Source({}));
-    EXPECT_TRUE(result.problems.isEmpty()) << Problems(result);
-    EXPECT_TRUE(result.bytes.isEmpty());
+TEST(CatalogueCompiler, ReportsBlankRowsAndATableWithoutProducts) {
+    const QByteArray header = kHeader.join(u'\t').toUtf8() + "\n";
+    const QByteArray good = Line(kHeader, GoodRow()).toUtf8() + "\n";
+    struct Case {
+        const char* name;
+        QByteArray source;
+        QList<int> lines;  // of the problems
+        const char* reason;
+    } const cases[] = {
+        {"an empty line between products", header + good + "\n" + good, {3}, "the row is blank"},
+        {"a row of Tabs", header + good + "\t\t\t\n" + good, {3}, "the row is blank"},
+        {"blanks at the end", header + good + "  \n\n", {3, 4}, "the row is blank"},
+        {"the header alone", "# none\n" + header, {2}, "the table holds no products"},
+        {"the header and comments", header + "# none yet\n", {1}, "the table holds no products"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CompileResult result = CompileCatalogue(c.source);
+        QList<int> lines;
+        for (const auto& p : result.problems) {
+            lines << p.line;
+            EXPECT_EQ(p.reason.toStdString(), c.reason);
+        }
+        EXPECT_EQ(lines, c.lines) << Problems(result);
+        EXPECT_TRUE(result.bytes.isEmpty());
+    }
+    // The file's closing line break is no blank row.
+    EXPECT_TRUE(CompileCatalogue(header + good).problems.isEmpty());
+}
+
+TEST(CatalogueCompiler, RefusesProductsThatMakeNoSense) {
+    struct Case {
+        std::map<QString, QString> change;
+        const char* reason;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {{{"sngLabelWidth", "-2.625"}}, "sngLabelWidth is -2.625; a measure cannot be negative"},
+        {{{"sngInsetTop", "-0.01"}}, "sngInsetTop is -0.01; a measure cannot be negative"},
+        {{{"sngFontSize", "-12"}}, "sngFontSize is -12; a measure cannot be negative"},
+        {{{"sngSheetWidth", "1e30"}, {"sngLabelWidth", "1e30"}}, "sngHorzPitch 2.75 is less than sngLabelWidth 1e+30"},
+        {{{"sngLabelWidth", "2.8"}}, "sngHorzPitch 2.75 is less than sngLabelWidth 2.8"},
+        {{{"sngSheetWidth", "8.3"}}, "3 labels across end at 8.3125 in, beyond the sheet's 8.3 in"},
+        {{{"sngSheetWidth", "8.3125"}}, nullptr},
+        {{{"nLabelsDown", "11"}}, "11 labels down end at 11.5 in, beyond the sheet's 11 in"},
+        {{{"nLabelsAcross", "32767"}, {"nLabelsDown", "32767"}}, "nLabelsAcross is 32767; a sheet takes 1 to 31"},
+        {{{"nLabelsAcross", "31"}, {"sngHorzPitch", "0.25"}, {"sngLabelWidth", "0.25"}, {"sngInsetLeft", "0"},
+          {"sngInsetRight", "0"}}, nullptr},
+        {{{"nLabelsDown", "1001"}, {"sngSheetHeight", "1e6"}}, "nLabelsDown is 1001; a sheet takes 1 to 1000"},
+        {{{"nLabelsDown", "0"}}, "nLabelsDown is 0; a sheet takes 1 to 1000"},
+        {{{"nLabelsAcross", "-3"}}, "nLabelsAcross is -3"},
+        {{{"sngLabelHeight", "0"}, {"sngInsetTop", "0"}, {"sngInsetBottom", "0"}}, "the sheet and its labels need a size down"},
+        {{{"sngInsetLeft", "2"}, {"sngInsetRight", "1"}}, "sngInsetLeft and sngInsetRight together exceed sngLabelWidth 2.625"},
+        {{{"sName", QStringLiteral("Tarra\x1b[2J")}}, "sName holds the control character U+001b"},
+        {{{"sFontName", QString(QChar(0)) + "Arial"}}, "sFontName holds the control character U+0000"},
+        {{{"sExtraD", QStringLiteral("x\x7f")}}, "sExtraD holds the control character U+007f"},
+        // A product that borrows its layout keeps zero geometry of its own.
+        {{{"nRefFlag", "1"}, {"sngSheetWidth", "0"}, {"sngSheetHeight", "0"}, {"sngLabelWidth", "0"},
+          {"sngLabelHeight", "0"}, {"nLabelsAcross", "0"}, {"nLabelsDown", "0"}}, nullptr},
+        {{{"nRefFlag", "1"}, {"sngLabelWidth", "-1"}}, "sngLabelWidth is -1; a measure cannot be negative"},
+        {{{"nRefFlag", "1"}, {"nLabelsDown", "5000"}}, "nLabelsDown is 5000"},
+    };
+    for (const Case& c : cases) {
+        auto row = GoodRow();
+        std::string what;
+        for (const auto& [field, value] : c.change) {
+            row[field] = value;
+            what += field.toStdString() + "=" + value.toStdString() + " ";
+        }
+        const CompileResult result = CompileCatalogue(Source({GoodRow(), row}));
+        if (!c.reason) {
+            EXPECT_TRUE(result.problems.isEmpty()) << what << "\n" << Problems(result);
+            continue;
+        }
+        ExpectRefusedRow(result, c.reason, what);
+    }
 }
 
 TEST(CatalogueCompiler, RefusesRowsItCannotEncode) {
@@ -129,7 +212,6 @@ TEST(CatalogueCompiler, RefusesRowsItCannotEncode) {
         {"sName", QStringLiteral("Hinta 5 €"), nullptr},
         {"sName", QStringLiteral("Vastus 5 Ω"), "sName holds \"Ω\" (U+03a9), which Windows-1252 has no byte for"},
         {"sFontName", QStringLiteral("Ärjy"), nullptr},
-        {"nLabelsAcross", QStringLiteral("32767"), nullptr},
         {"nLabelsAcross", QStringLiteral("32768"), "nLabelsAcross: 32768 is outside -32768 to 32767"},
         {"nLabelsDown", QStringLiteral("-32769"), "nLabelsDown: -32769 is outside -32768 to 32767"},
         {"nLabelsDown", QStringLiteral("99999999999999999999999"), "nLabelsDown: 99999999999999999999999 is outside"},
@@ -147,7 +229,7 @@ TEST(CatalogueCompiler, RefusesRowsItCannotEncode) {
         {"sngLabelWidth", QStringLiteral("-infinity"), "sngLabelWidth: \"-infinity\" is not a decimal number"},
         {"sngLabelWidth", QStringLiteral("1e39"), "sngLabelWidth: 1e39 is beyond single precision"},
         {"sngLabelWidth", QStringLiteral("1e400"), "sngLabelWidth: 1e400 is beyond single precision"},
-        {"sngFontSize", QStringLiteral("-12"), nullptr},
+        {"sngFontSize", QStringLiteral("72"), nullptr},
     };
     for (const Case& c : cases) {
         auto row = GoodRow();
@@ -159,12 +241,7 @@ TEST(CatalogueCompiler, RefusesRowsItCannotEncode) {
             EXPECT_EQ(result.bytes.size(), 3 * 264) << what;
             continue;
         }
-        ASSERT_EQ(result.problems.size(), 1) << what << "\n" << Problems(result);
-        EXPECT_EQ(result.problems[0].line, 5) << what;
-        EXPECT_TRUE(result.problems[0].reason.startsWith(QString::fromUtf8(c.reason)))
-            << what << ": " << result.problems[0].reason.toStdString();
-        EXPECT_TRUE(result.bytes.isEmpty()) << what;
-        EXPECT_EQ(result.records, 0) << what;
+        ExpectRefusedRow(result, c.reason, what);
     }
 }
 

@@ -9,48 +9,9 @@
 #include "frame/globals.h"
 #include "harness/harness.h"
 #include "tests/gtest_qt.h"
+#include "tests/harness/catalogue_fixture.h"
 
 namespace {
-
-QString Pad(const QString& s, int width) { return s.leftJustified(width, QLatin1Char(' '), true); }
-
-// A sheet of identical labels on US Letter.
-ProductRecord Product(const QString& code, const QString& name, float w, float h, int across, int down,
-                      const QString& layout = QStringLiteral("1"), int kind = 0) {
-    ProductRecord r;
-    r.sInternalNo = Pad(QStringLiteral("I") + code, 12);
-    r.sSKU = Pad(code, 10);
-    r.sName = Pad(name, 50);
-    r.sngSheetWidth = 8.5f;
-    r.sngSheetHeight = 11.0f;
-    r.sngLeftMargin = 0.25f;
-    r.sngTopMargin = 0.5f;
-    r.sngLabelWidth = w;
-    r.sngLabelHeight = h;
-    r.sngHorzPitch = w + 0.125f;
-    r.sngVertPitch = h;
-    r.nLabelsAcross = static_cast<std::int16_t>(across);
-    r.nLabelsDown = static_cast<std::int16_t>(down);
-    r.sFontName = Pad(QStringLiteral("Arial"), 25);
-    r.sngFontSize = 10;
-    r.sLayoutCode = Pad(layout, 30);
-    r.nProductKind = static_cast<std::int16_t>(kind);
-    r.sRefInternalNo = Pad(QString(), 30);
-    r.sExtraC = Pad(QString(), 12);
-    r.sExtraD = Pad(QString(), 25);
-    return r;
-}
-
-void WriteCatalogue(harness::Harness& h, const std::vector<ProductRecord>& records, const QByteArray& tail = {}) {
-    QFile f(h.path("program/QXUSEN.DAT"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    for (const ProductRecord& r : records) {
-        auto bytes = EncodeProductRecord(r);
-        ASSERT_TRUE(bytes.has_value());
-        f.write(*bytes);
-    }
-    f.write(tail);
-}
 
 std::vector<ProductRecord> Five() {
     return {Product("B200", "Osoitetarra", 2.625f, 1, 3, 10), Product("A100", "nimikortti", 3.375f, 2.333f, 2, 4, "1", 1),
@@ -106,6 +67,17 @@ TEST(ProductPage, TypeAheadSearchesCodes) {
                "key frm02.Text1 Left\nexpect frm02.Text1.Visible \"False\"\n"
                "type frm02.List1 \"z\"\nexpect frm02.Text1.Visible \"False\"\n");
     EXPECT_EQ(h->log().filter("beep").size(), 2) << h->logText().toStdString();
+}
+
+// The keys go where the focus is: the first opens the type-ahead box, which takes the next.
+TEST(ProductPage, TypeAheadFollowsTheFocusAndTakesLettersBeyondAscii) {
+    auto h = Started({Product("B200", "Osoitetarra", 2.625f, 1, 3, 10), Product("ZA10", "Arkki", 8.5f, 11, 1, 1),
+                      Product("ZC20", "Kansio", 3.4375f, 0.667f, 2, 15), Product("ZC30", "Kansio", 3.4375f, 0.667f, 2, 15),
+                      Product("ÄÖ10", "Nimikortti", 3.375f, 2.333f, 2, 4)});
+    Expect(*h, "type frm02.List1 \"zc\"\nexpect frm02.Text1.Visible \"True\"\nexpect frm02.Text1.Text \"ZC\"\n"
+               "expect frm02.List1.ListIndex \"2\"\nexpect frm02.ActiveControl \"Text1\"\n"
+               "key frm02.Text1 Left\ntype frm02.List1 \"ä\"\nexpect frm02.Text1.Text \"Ä\"\nexpect frm02.List1.ListIndex \"4\"\n");
+    EXPECT_FALSE(h->logText().contains("beep")) << h->logText().toStdString();
 }
 
 TEST(ProductPage, BackspaceDownToNothing) {
@@ -188,6 +160,15 @@ TEST(ProductPage, CataloguesThatOfferNothingEndTheWizard) {
     Expect(missing, "start\nexpect ended \"True\"\nexpect word.enabled \"True\"\n");
 }
 
+TEST(ProductPage, AProductsSettingTooLongForAFileNameIsToldAsAMissingCatalogue) {
+    harness::Harness tooLong;
+    const QString products(300, u'P');
+    ASSERT_EQ(tooLong.run("install\nsetting Products \"" + products + "\"\n"), 0);
+    Expect(tooLong, "start\nexpect ended \"True\"\n");
+    EXPECT_TRUE(tooLong.logText().contains("ei löydä tiedostoa '" + tooLong.path("program/QX" + products + "EN.DAT") + "'"))
+        << tooLong.logText().toStdString();
+}
+
 TEST(ProductPage, DamagedRecordsStillGiveAWorkingList) {
     harness::Harness h;
     ASSERT_EQ(h.run("install\n"), 0);
@@ -231,23 +212,30 @@ TEST(CreationPage, CaptionsByProductKind) {
 }
 
 TEST(CreationPage, TabTitleProductsAndRouting) {
+    const QString tabs = QStringLiteral("S&yötä teksti tarraotsikoiden sarjaa varten");
+    const QString different = QStringLiteral("Kirjoita &useita erilaisia kohteita arkille");
     struct Case {
         const char* layout;
+        int preselected;
+        bool tabCaption;
         int option;
         int createType;
+        const char* page;  // "" for a page not built yet
     };
-    for (Case c : {Case{"5", 2, 4}, Case{"10", 2, 4}, Case{"5", 3, 3}, Case{"5", 0, 0}, Case{"2", 2, 2}, Case{"1", 1, 1}}) {
-        SCOPED_TRACE(std::string(c.layout) + " option " + std::to_string(c.option));
+    // A leading blank counts for the preselection only; two digits are read as one number.
+    for (Case c : {Case{"5", 2, true, 2, 4, "frm12"}, Case{"10", 2, true, 2, 4, "frm12"}, Case{"24", 2, true, 2, 4, "frm12"},
+                   Case{" 4", 2, false, 2, 2, "frm10"}, Case{"5", 2, true, 3, 3, "frm06"}, Case{"5", 2, true, 0, 0, "frm04"},
+                   Case{"2", 0, false, 2, 2, "frm10"}, Case{"1", 0, false, 1, 1, ""}}) {
+        SCOPED_TRACE(std::string("'") + c.layout + "' option " + std::to_string(c.option));
         auto h = Started({Product("G1", "Välilehti", 3, 0.5f, 1, 5, c.layout, 3)});
-        const bool tabs = LayoutCodeNumber(QString::fromLatin1(c.layout)) > 2;
         Expect(*h, QStringLiteral("click frm02.cmdNext\nexpect frm03.opt(%1).Value \"True\"\n"
                                   "expect frm03.opt(2).Caption \"%2\"\nclick frm03.opt(%3)\nclick frm03.cmdNext\n"
-                                  "expect gWizard.nCreateType \"%4\"\nexpect gWizard.nSampleAnswer \"0\"\n")
-                       .arg(tabs ? 2 : 0)
-                       .arg(tabs ? QStringLiteral("S&yötä teksti tarraotsikoiden sarjaa varten")
-                                 : QStringLiteral("Kirjoita &useita erilaisia kohteita arkille"))
+                                  "expect gWizard.nCreateType \"%4\"\nexpect gWizard.nSampleAnswer \"0\"\n%5")
+                       .arg(c.preselected)
+                       .arg(c.tabCaption ? tabs : different)
                        .arg(c.option)
-                       .arg(c.createType));
+                       .arg(c.createType)
+                       .arg(*c.page ? QStringLiteral("expect page \"%1\"\n").arg(QString::fromLatin1(c.page)) : QString()));
     }
     EXPECT_EQ(PageForCreationType(0), "frm04");
     EXPECT_EQ(PageForCreationType(1), "frm08");

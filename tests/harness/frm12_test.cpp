@@ -1,12 +1,16 @@
 // The tab-title page: one box a tab at life size, the titles kept as a list of RTF items on
 // both ways out, restored on return, and carried to the label document.
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "design/frm12.h"
 #include "frame/globals.h"
 #include "harness/harness.h"
 #include "tests/gtest_qt.h"
+#include "tests/harness/catalogue_fixture.h"
 
 namespace {
 
@@ -183,6 +187,48 @@ TEST(Frm12Road, TitlesReachTheirCellsInTheWordProcessor) {
     for (int tab = 0; tab < 5; ++tab)
         EXPECT_TRUE(rows[2 * tab].endsWith(QString::fromLatin1(expected[tab]))) << rows[2 * tab].toStdString();
     for (int gap = 1; gap < 9; gap += 2) EXPECT_TRUE(rows[gap].endsWith(":\"\"")) << rows[gap].toStdString();
+}
+
+// The shipped tab products are centred: every box, empty or titled, and the label document.
+TEST(Frm12Road, TheProductsAlignmentSurvivesTheEmptyTitles) {
+    auto h = OnTabPage(kFiveTabs);
+    QString script = TypeTitles({"Tammi", "", "Maalis"});
+    for (int i = 0; i < 5; ++i) script += QStringLiteral("expect frm12.rtf(%1).SelAlignment \"2\"\n").arg(i);
+    ASSERT_EQ(h->run(script + "click frm12.cmdNext\nclick frm07.cmdDone\nexpect ended \"True\"\n"), 0) << h->logText().toStdString();
+    for (const QString& item : StoredItems()) EXPECT_TRUE(item.contains("\\qc")) << item.toStdString();
+    QTemporaryDir out;
+    ASSERT_GE(h->exportDocuments(out.path()), 1);
+    QString rtf;  // the label document's, saved
+    for (const QString& name : QDir(out.path()).entryList({"*.rtf"})) {
+        QFile saved(out.filePath(name));
+        if (saved.open(QIODevice::ReadOnly) && saved.peek(1 << 20).contains("Tammi")) rtf = QString::fromLatin1(saved.readAll());
+    }
+    ASSERT_FALSE(rtf.isEmpty());
+    for (const char* title : {"Tammi", "Maalis"}) {
+        const qsizetype at = rtf.indexOf(QLatin1String(title));
+        ASSERT_GE(at, 0) << title;
+        const QString paragraph = rtf.mid(rtf.lastIndexOf("\\pard", at), at - rtf.lastIndexOf("\\pard", at));
+        EXPECT_TRUE(paragraph.contains("\\qc")) << paragraph.toStdString();
+    }
+}
+
+// A size the list does not hold: no size is chosen for the user, and the boxes keep it.
+TEST(Frm12Road, AHalfPointSizeStaysWithoutASelectedSize) {
+    auto h = std::make_unique<harness::Harness>();
+    ASSERT_EQ(h->run("install\n"), 0);
+    ProductRecord tabs = Product("T105", "Välilehdet", 2, 0.5f, 1, 5, QStringLiteral("5"), 3);
+    tabs.sngFontSize = 10.5f;
+    WriteCatalogue(*h, {tabs});
+    QString script = "start\nclick frm01.cmdNext\n" + kToTabPage +
+                     "expect frm12.cboFontSize.ListIndex \"-1\"\nexpect frm12.cboFontSize.Text \"\"\n"
+                     "expect frm12.rtf(0).HasFocus \"True\"\nclick frm12.rtf(3)\nexpect frm12.cboFontSize.ListIndex \"-1\"\n";
+    for (int i = 0; i < 5; ++i) script += QStringLiteral("expect frm12.rtf(%1).FontSize \"10.5\"\n").arg(i);
+    ASSERT_EQ(h->run(script + "type frm12.rtf(3) \"Nimi\"\nexpect frm12.rtf(3).SelFontSize \"10.5\"\nclick frm12.cmdNext\n"),
+              0)
+        << h->logText().toStdString();
+    const QStringList items = StoredItems();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_TRUE(items[3].contains("\\fs21")) << items[3].toStdString();
 }
 
 }  // namespace

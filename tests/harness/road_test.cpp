@@ -109,12 +109,54 @@ TEST(Road, LongListQuestionBeforeAPreviewOfMergedLabels) {
     EXPECT_FALSE(h->logText().contains("word 489(")) << h->logText().toStdString();
 }
 
-TEST(Road, AFailedBuildIsNotTakenForADocument) {
+TEST(Road, AFailedBuildIsToldAndNotTakenForADocument) {
     auto h = OnDesignPage(0, "word fail 129\n");
-    ASSERT_EQ(h->run("click frm06.cmdNext\nclick frm07.cmdDone\nexpect ended \"False\"\nexpect page \"frm07\"\n"
-                     "expect gWizard.nDocState \"0\"\nexpect word.enabled \"False\"\n"),
+    ASSERT_EQ(h->run("type frm06.rtf(1) \"Aino\"\nclick frm06.cmdNext\nclick frm07.cmdDone\nexpect ended \"False\"\n"
+                     "expect page \"frm07\"\nexpect gWizard.nDocState \"0\"\nexpect word.enabled \"False\"\n"),
               0)
         << h->logText().toStdString();
+    const QStringList messages = h->log().filter(QRegularExpression("^message "));
+    ASSERT_EQ(messages.size(), 1) << h->logText().toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QString("message title=\"") + "Ohjattu Orlix-toiminto\" style=48 text=\"Error #"))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QRegularExpression(" text=\"Error #[1-9][0-9]* in BuildDocument \\([^)]+\\)\" -> OK$")))
+        << messages[0].toStdString();
+}
+
+// The program's own format steps are no selection changes: the address put into the box is
+// repaired once, at the caret's move to its start, the first fault first.
+TEST(Road, TheUsersAddressIsRepairedOnceAtLoad) {
+    for (const char* page : {"frm06", "frm10"}) {
+        SCOPED_TRACE(page);
+        auto h = std::make_unique<harness::Harness>();
+        ASSERT_EQ(h->run(QStringLiteral("install\nword user-address \"Name» and «City\"\nstart\nclick frm01.cmdNext\n"
+                                        "select frm02.List1 18\nclick frm02.cmdNext\nclick frm03.opt(%1)\nclick frm03.cmdNext\n"
+                                        "expect page \"%2\"\nexpect %2.rtf(0).Text \"Name and «City\"\n")
+                             .arg(QString::fromLatin1(page) == QLatin1String("frm06") ? 3 : 2)
+                             .arg(QString::fromLatin1(page))),
+                  0)
+            << h->logText().toStdString();
+    }
+}
+
+// A failed read of the preview's flag: with the document still open the program ends at once,
+// as when the word processor closes; with the document closed the page comes back without it.
+TEST(Road, AFailedPreviewReadEndsTheProgramOnlyWhileTheDocumentIsOpen) {
+    struct Case {
+        // What happens while the preview is shown: the label document and the user's blank
+        // one closed leave no document whose flag could be read.
+        const char* during;
+        const char* then;
+    };
+    for (Case c : {Case{"word fail 33101\n", "expect ended \"True\"\nexpect word.documents \"2\"\n"},
+                   Case{"word close-document\nword close-document\n", "expect ended \"False\"\nexpect page \"frm07\"\nexpect gWizard.nDocState \"0\"\n"}}) {
+        SCOPED_TRACE(c.during);
+        auto h = OnDesignPage(0);
+        ASSERT_EQ(h->run(QStringLiteral("type frm06.rtf(1) \"Eka\"\nclick frm06.cmdNext\nclick frm07.cmdPreview\n") +
+                         QString::fromLatin1(c.during) + QString::fromLatin1(c.then)),
+                  0)
+            << h->logText().toStdString();
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "frame/globals.h"
 #include "harness/harness.h"
+#include "platform/registry.h"
 #include "platform/scripted_desktop.h"
 #include "tests/gtest_qt.h"
 #include "tests/harness/run_script.h"
@@ -47,6 +48,20 @@ TEST(StartupFailures, EachEndsWithItsMessage) {
             EXPECT_EQ(messages, QStringList{c.message}) << r.log.toStdString();
         EXPECT_FALSE(r.log.contains("page frm01 load")) << r.log.toStdString();
     }
+}
+
+TEST(StartupFailures, ADamagedSettingsFileIsToldWithWhereItsCopyLies) {
+    harness::Harness h;
+    ASSERT_EQ(h.run("install\nsetting Template none\n"), 0);
+    const QString copy = h.path("config/registry.json.damaged");
+    dynamic_cast<platform::MemoryRegistryStore&>(h.desktop().registry().store()).setDamagedCopy(copy);
+    ASSERT_EQ(h.run("start\nexpect ended \"True\"\n"), 0) << h.logText().toStdString();
+    const QStringList messages = h.log().filter(QRegularExpression("^message "));
+    ASSERT_EQ(messages.size(), 2) << h.logText().toStdString();
+    EXPECT_EQ(messages[0], "message title=\"Orlix Wizard\" style=48 text=\"Ohjatun Orlix-toiminnon asetustiedosto oli "
+                           "vioittunut, ja sen kopio on tallennettu tiedostoon '" + copy +
+                               "'. Sinun on ehkä asennettava ohjattu toiminto uudelleen.\" -> OK");
+    EXPECT_TRUE(messages[1].contains("mallia ei löydy rekisteristä")) << messages[1].toStdString();
 }
 
 TEST(StartupFailures, SecondInstanceBringsTheFirstForwardWithoutAWord) {

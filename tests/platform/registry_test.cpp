@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <unistd.h>
 
@@ -596,3 +597,109 @@ TEST_F(FileRegistryStoreTest, NothingIsReplacedThatCannotBeReadOrWrittenSafely) 
 }
 
 }  // namespace
+
+namespace {
+
+const char* const kOdd = R"({
+    "HKCU": {"keys": {"Soft": {
+        "values": {"Bin": {"type": "REG_BINARY", "data": "AAEC"}, "Good": {"type": "REG_SZ", "data": "ok"}},
+        "keys": {"OddKey": 12}}}},
+    "HKLM": {"keys": {"Flat": {"values": [1, 2], "keys": {}}}, "values": {}}
+})";
+
+// Each write would put a key or a value where an entry of another shape stands.
+struct OddWrite {
+    const char* name;
+    HKEY root;
+    const char* key;
+    const char* value;
+};
+const OddWrite kOddWrites[] = {
+    {"value over a binary value", HKEY_CURRENT_USER, "Soft", "Bin"},
+    {"key over a number", HKEY_CURRENT_USER, "Soft\\OddKey", "V"},
+    {"value into a values array", HKEY_LOCAL_MACHINE, "Flat", "V"},
+};
+
+}  // namespace
+
+TEST_F(RegistryTest, AWriteThatWouldReplaceAnOddEntryIsRefusedWhereNoCopyCanBeKept) {
+    for (const OddWrite& w : kOddWrites) {
+        SCOPED_TRACE(w.name);
+        store->root = parse(kOdd);
+        reg->put(w.root, w.key, w.value, sz("new"));
+        EXPECT_EQ(text(store->root), text(parse(kOdd)));
+    }
+}
+
+TEST_F(FileRegistryStoreTest, AWriteThatReplacesAnOddEntryKeepsTheFileAsItWasBesideIt) {
+    for (const OddWrite& w : kOddWrites) {
+        SCOPED_TRACE(w.name);
+        QDir(folder()).removeRecursively();
+        write(kOdd);
+        const QByteArray before = read(path());
+
+        Registry reg = registry();
+        HKEY key = 0;
+        ASSERT_EQ(reg.createKey(w.root, w.key, KEY_WRITE, &key), ERROR_SUCCESS);
+        ASSERT_EQ(reg.setValue(key, w.value, sz("new")), ERROR_SUCCESS);
+
+        EXPECT_EQ(read(path() + ".damaged"), before);
+        EXPECT_EQ(str(registry().get(w.root, w.key, w.value)), "SZ:new");
+        EXPECT_EQ(str(registry().get(HKEY_CURRENT_USER, "Soft", "Good")), "SZ:ok");
+        // Writes that replace nothing odd make no further copies.
+        reg.put(HKEY_CURRENT_USER, "Soft", "Other", sz("x"));
+        EXPECT_EQ(filesInFolder(), (QStringList{"registry.json", "registry.json.damaged"}));
+    }
+}
+
+TEST_F(FileRegistryStoreTest, ADamagedFileIsSetAsideWhenFirstReadAndTheCopyIsNamed) {
+    write("{\"HKCU\": {\"keys\": \xff}}");
+    FileRegistryStore store(path());
+    EXPECT_TRUE(store.damagedCopy().isEmpty());
+    EXPECT_TRUE(store.load().isEmpty());
+    EXPECT_EQ(store.damagedCopy(), path() + ".damaged");
+    EXPECT_EQ(read(path() + ".damaged"), QByteArray("{\"HKCU\": {\"keys\": \xff}}"));
+    EXPECT_FALSE(QFileInfo::exists(path()));
+    // Read again: nothing further is set aside.
+    EXPECT_TRUE(store.load().isEmpty());
+    EXPECT_EQ(filesInFolder(), QStringList{"registry.json.damaged"});
+}
+
+TEST_F(FileRegistryStoreTest, AFileThatCannotBeReadIsNotReplaced) {
+    // A folder where the file should be exists and cannot be read as a file, even by root.
+    ASSERT_TRUE(QDir().mkpath(path()));
+    ASSERT_TRUE(QDir().mkpath(path() + "/inside"));
+    Registry reg = registry();
+    EXPECT_EQ(reg.setValue(HKEY_CURRENT_USER, "V", sz("x")), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(QFileInfo(path() + "/inside").isDir());
+    EXPECT_EQ(filesInFolder(), QStringList{});
+}
+
+TEST_F(FileRegistryStoreTest, WritersInTwoProcessesLoseNothing) {
+    Registry seed = registry();
+    for (const char* name : {"Template", "Locale", "Target"})
+        seed.put(HKEY_CURRENT_USER, "Software\\Orlix", name, sz(name));
+
+    constexpr int kCount = 120;
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (const char* prefix : {"a", "b", "c"}) {
+        auto p = std::make_unique<QProcess>();
+        p->start(ORLIX_REGISTRY_WRITER, {path(), prefix, QString::number(kCount)});
+        writers.push_back(std::move(p));
+    }
+    for (auto& p : writers) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+
+    Registry after = registry();
+    for (const char* name : {"Template", "Locale", "Target"})
+        EXPECT_EQ(str(after.get(HKEY_CURRENT_USER, "Software\\Orlix", name)), std::string("SZ:") + name);
+    int missing = 0;
+    for (const char* prefix : {"a", "b", "c"})
+        for (int i = 0; i < kCount; ++i)
+            if (!after.get(HKEY_CURRENT_USER, "Software\\Orlix\\Program", prefix + QString::number(i))) ++missing;
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(filesInFolder(), QStringList{"registry.json"});
+}

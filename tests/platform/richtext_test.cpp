@@ -160,4 +160,61 @@ TEST_F(RichTextBoxTest, TheRibbonsShortcutsDoNothingInTheBox) {
     EXPECT_EQ(box->SelAlignment(), 0);
 }
 
+TEST_F(RichTextBoxTest, FormatChangesAndUnmovedSelectionsRaiseNoSelChange) {
+    box->setText("Aino");
+    box->setSelStart(0);
+    box->setSelLength(4);
+    const int before = selChanges;
+    box->setSelBold(true);
+    box->setSelFontName("Arial");
+    box->setSelFontSize(14);
+    box->setSelAlignment(2);
+    EXPECT_EQ(selChanges, before);
+    EXPECT_EQ(box->SelLength(), 4);
+    // New text with the caret where it was is no selection change either; a moved caret is.
+    box->setSelStart(0);
+    const int atStart = selChanges;
+    box->setTextRTF("{\\rtf1\\ansi\\pard Virtanen\\par}");
+    EXPECT_EQ(selChanges, atStart);
+    box->setSelStart(3);
+    box->setTextRTF("{\\rtf1\\ansi\\pard Katu\\par}");
+    EXPECT_EQ(selChanges, atStart + 2);
+    EXPECT_EQ(box->SelStart(), 0);
+}
+
+TEST_F(RichTextBoxTest, AnEmptyRtfKeepsTheBoxesAlignmentOnScreenAndInItsRtf) {
+    box->setSelAlignment(2);
+    box->setTextRTF("");
+    EXPECT_EQ(box->Text(), "");
+    EXPECT_EQ(box->SelAlignment(), 2);
+    EXPECT_TRUE(box->TextRTF().contains("\\qc")) << box->TextRTF().toStdString();
+    QTest::keyClicks(box->edit(), "Otsikko");
+    EXPECT_EQ(box->SelAlignment(), 2);
+    EXPECT_TRUE(box->TextRTF().contains("\\qc")) << box->TextRTF().toStdString();
+    // A text of its own brings its own alignment.
+    box->setTextRTF("{\\rtf1\\ansi\\pard\\qr Oikea\\par}");
+    EXPECT_EQ(box->SelAlignment(), 1);
+}
+
+// Keys reach the box through the form's key router as KeyDown, then KeyPress.
+TEST_F(RichTextBoxTest, KeysWithTextTypeWhateverTheirCode) {
+    QStringList seen;
+    box->KeyDown = [&](int& code, int) {
+        seen << QStringLiteral("down %1").arg(code);
+        if (code == 'X') code = 0;  // the handler drops it
+    };
+    box->KeyPress = [&](int& ascii) { seen << QStringLiteral("press %1").arg(QChar(ascii)); };
+    auto press = [&](int key, const QString& text) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(box->edit(), &e);
+    };
+    press(Qt::Key_Adiaeresis, QStringLiteral("ä"));
+    press(0, QStringLiteral("ö"));  // an input method's character, without a key
+    press(Qt::Key_guillemotleft, QStringLiteral("«"));
+    press(0x20AC, QStringLiteral("€"));  // beyond Latin-1: no key code of the old kind
+    press(Qt::Key_X, QStringLiteral("x"));
+    EXPECT_EQ(box->Text(), "äö«€");
+    EXPECT_EQ(seen, (QStringList{"down 196", "press ä", "press ö", "down 171", "press «", "press €", "down 88"}));
+}
+
 }  // namespace

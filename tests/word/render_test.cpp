@@ -445,15 +445,15 @@ protected:
 
 TEST_F(WordPrintPreview, OpeningChangesTheTitleAndClosingRestoresItWithTheSignal) {
     const QString t0 = wm().title(app->window());
-    EXPECT_EQ(t0, "Microsoft Word - Asiakirja1");
+    EXPECT_EQ(t0, "Orlix Word - Asiakirja1");
     app->active()->setVariable("PrintPreview", "0");
 
     word::showPrintPreview(*app);
     const platform::HWND h = previewWindow();
     ASSERT_NE(h, 0u);
-    EXPECT_EQ(wm().title(h), "Asiakirja1 (Esikatselu)");
+    EXPECT_EQ(wm().title(h), "Orlix Word - Asiakirja1 (Esikatselu)");
     EXPECT_EQ(wm().foreground(), h);
-    EXPECT_EQ(wm().title(app->window()), "Microsoft Word - Asiakirja1 (Esikatselu)");
+    EXPECT_EQ(wm().title(app->window()), "Orlix Word - Asiakirja1 (Esikatselu)");
     EXPECT_EQ(app->active()->variable("PrintPreview"), "0");
     word::showPrintPreview(*app);  // already open: still the one window
     EXPECT_EQ(previewWindow(), h);
@@ -489,7 +489,7 @@ TEST_F(WordPrintPreview, EscapeAndTheCloseButtonOfTheWindowEndThePreview) {
     ASSERT_NE(w, nullptr);
     w->close();
     EXPECT_FALSE(app->inPrintPreview());
-    EXPECT_EQ(wm().title(app->window()), "Microsoft Word - Asiakirja1");
+    EXPECT_EQ(wm().title(app->window()), "Orlix Word - Asiakirja1");
 }
 
 TEST_F(WordPrintPreview, ClosingTheDocumentOrTheWordProcessorClosesThePreview) {
@@ -500,7 +500,7 @@ TEST_F(WordPrintPreview, ClosingTheDocumentOrTheWordProcessorClosesThePreview) {
     app->closeActive();
     EXPECT_FALSE(app->inPrintPreview());
     EXPECT_EQ(previewWindow(), 0u);
-    EXPECT_EQ(wm().title(app->window()), "Microsoft Word - Asiakirja1");
+    EXPECT_EQ(wm().title(app->window()), "Orlix Word - Asiakirja1");
 
     app->startPrintPreview();
     ASSERT_NE(previewWindow(), 0u);

@@ -1,0 +1,104 @@
+// The instance socket: in a folder only this user can reach, and answered only for this user.
+#include "platform/single_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+#include "platform/live_desktop.h"
+#include "tests/gtest_qt.h"
+
+namespace {
+
+// Sets an environment variable for the scope and puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 0777;
+}
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        runtime = home.filePath("run");
+        ASSERT_TRUE(QDir().mkpath(runtime));
+    }
+    QTemporaryDir home;
+    QString runtime;
+};
+
+TEST_F(SingleInstanceTest, TheSocketLiesInThePrivateRuntimeFolder) {
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    ScopedEnv env("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    EXPECT_EQ(platform::instanceSocketPath(), runtime + "/orlix-wizard.socket");
+    EXPECT_FALSE(platform::instanceSocketPath().startsWith(QDir::tempPath() + "/orlix-wizard-"));
+}
+
+TEST_F(SingleInstanceTest, ARuntimeFolderOthersMayEnterGivesWayToAPrivateOne) {
+    const QString cacheHome = home.filePath("cache");
+    ScopedEnv cacheEnv("XDG_CACHE_HOME", QFile::encodeName(cacheHome));
+    struct Case {
+        const char* name;
+        QByteArray runtime;
+    } const cases[] = {
+        {"open to everyone", QFile::encodeName(runtime)},
+        {"unset", QByteArray()},
+        {"relative", "run"},
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0777), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv env("XDG_RUNTIME_DIR", c.runtime);
+        const QString path = platform::instanceSocketPath();
+        const QString folder = QFileInfo(path).absolutePath();
+        EXPECT_EQ(folder, cacheHome + "/orlix-wizard-runtime");
+        EXPECT_EQ(modeOf(folder), 0700u);
+    }
+    // A folder of that name that others may enter is not used.
+    ASSERT_EQ(::chmod(QFile::encodeName(cacheHome + "/orlix-wizard-runtime").constData(), 0755), 0);
+    ScopedEnv env("XDG_RUNTIME_DIR", QByteArray());
+    EXPECT_EQ(platform::instanceSocketPath(), QString());
+}
+
+TEST_F(SingleInstanceTest, TheSecondStartFindsTheFirstThroughTheSocket) {
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    ScopedEnv env("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    platform::LiveDesktop first;
+    EXPECT_FALSE(first.otherInstanceRunning());
+    EXPECT_TRUE(QFileInfo::exists(runtime + "/orlix-wizard.socket"));
+    platform::LiveDesktop second;
+    EXPECT_TRUE(second.otherInstanceRunning());
+
+    QLocalSocket socket;
+    socket.connectToServer(platform::instanceSocketPath());
+    ASSERT_TRUE(socket.waitForConnected(1000));
+    EXPECT_TRUE(platform::peerIsSameUser(socket.socketDescriptor()));
+    EXPECT_FALSE(platform::peerIsSameUser(-1));
+}
+
+}  // namespace
