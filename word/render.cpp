@@ -8,10 +8,14 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTextCharFormat>
+#include <QTemporaryFile>
 #include <QTextLayout>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "word/application.h"
 
@@ -580,15 +584,46 @@ void setUpPrinter(QPrinter& printer, const PageRenderer& pages) {
 }
 
 namespace {
+// The PDF goes to a temporary file beside the target, which takes the target's place only
+// when it is complete: QPrinter reports no failed write, so the finished file is read back
+// for the end of file mark first. A failed print leaves the old file as it was.
 bool writePdf(const rtf::Document& doc, const QString& path, const QString& title) {
+    QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
+    if (!temp.open()) return false;
+    temp.close();
     const PageRenderer pages(doc);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setCreator(QStringLiteral("Orlix Word"));
-    printer.setDocName(title);
-    setUpPrinter(printer, pages);
-    return pages.print(printer);
+    bool printed;
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(temp.fileName());
+        printer.setCreator(QStringLiteral("Orlix Word"));
+        printer.setDocName(title);
+        setUpPrinter(printer, pages);
+        printed = pages.print(printer);
+    }
+    QFile written(temp.fileName());
+    if (!printed || !written.open(QIODevice::ReadWrite)) return false;
+    const qint64 size = written.size();
+    const SaveFault& fault = saveFault();
+    // The file gets the old one's permissions, or a new file's (the temporary one has the owner's only).
+    struct stat old {};
+    mode_t mode;
+    if (::stat(QFile::encodeName(path).constData(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        mode = ::umask(0);
+        ::umask(mode);
+        mode = 0666 & ~mode;
+    }
+    const bool whole = size > 0 && written.seek(std::max<qint64>(0, size - 16)) && written.read(16).contains("%%EOF") &&
+                       (!fault || fault(SaveStep::Commit, size)) && ::fchmod(written.handle(), mode) == 0 &&
+                       ::fsync(written.handle()) == 0;
+    written.close();
+    if (!whole || ::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    temp.setAutoRemove(false);
+    return true;
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The page renderer (layout of paragraphs and tables into pages, painting, PDF) and the print
 // preview window that the word processor opens and closes.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTextLayout>
@@ -336,6 +337,36 @@ TEST(RenderPdf, PagesHaveTheDocumentsPaperSize) {
 
 TEST(RenderPdf, UnwritablePathFails) {
     EXPECT_FALSE(word::printToPdf(Letter(), QStringLiteral("/nonexistent-folder/x/out.pdf")));
+}
+
+// The PDF is written beside its place and takes it only when complete: a failure at the end
+// leaves the old file as it was and no temporary file behind; a success replaces it whole.
+TEST(RenderPdf, AFailedWriteKeepsTheOldFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("tarrat.pdf"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("vanha");
+    old.close();
+    ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    auto contents = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QStringList alone{QStringLiteral("tarrat.pdf")};
+
+    word::saveFault() = [](word::SaveStep step, qint64) { return step != word::SaveStep::Commit; };
+    EXPECT_FALSE(word::printToPdf(Letter(), path));
+    word::saveFault() = nullptr;
+    EXPECT_EQ(contents(), QByteArray("vanha"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), alone);
+
+    ASSERT_TRUE(word::printToPdf(Letter(), path));
+    EXPECT_TRUE(contents().startsWith("%PDF-"));
+    EXPECT_EQ(MediaBoxes(path).size(), 1);
+    EXPECT_EQ(QFile::permissions(path), old.permissions());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), alone);
 }
 
 TEST(RenderOddInput, ImpossibleGeometryStillGivesPages) {
