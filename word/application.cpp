@@ -107,6 +107,12 @@ Application& Application::start(int delayMs) {
 
 void Application::openWindow() {
     widget_ = new MainWindow;
+    // A scripted run has no screen: the word processor's pixels are nobody's to see there, and
+    // painting them would only put another program's work on the wizard's path.
+    if (platform::Desktop::get().isScripted()) {
+        widget_->setAttribute(Qt::WA_DontShowOnScreen);
+        widget_->setUpdatesEnabled(false);
+    }
     platform::WindowManager& wm = platform::Desktop::get().windows();
     window_ = wm.create(windowClass(), title(), widget_);
     refresh();
@@ -178,7 +184,7 @@ void Application::setScreenUpdating(bool on) {
         ++screenUpdatingOff_;
     // The screen keeps what it showed while updating is off, whatever the documents become.
     if (was != screenUpdating()) {
-        if (widget_) widget_->pageView()->setFrozen(!on);
+        if (widget_) widget_->setFrozen(!on);
         if (preview_) preview_->setFrozen(!on);
     }
     refresh();

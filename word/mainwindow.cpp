@@ -16,7 +16,10 @@
 
 namespace word {
 
-MainWindow::MainWindow() {
+MainWindow::MainWindow() { resize(760, 860); }
+
+void MainWindow::build() {
+    if (view_) return;
     view_ = new PageView(PageView::Fit::Width, this);
     // Word shows a table's cell outlines on the screen; they do not print.
     view_->setPaintOptions(PaintOptions{.gridlines = true});
@@ -49,13 +52,33 @@ MainWindow::MainWindow() {
     tools->addAction(preview_);
     tools->addAction(close_);
 
-    resize(760, 860);
-    showDocument(nullptr);
+    showDocument(std::move(shown_));
+    view_->setFrozen(frozen_);
+}
+
+PageView* MainWindow::pageView() {
+    build();
+    return view_;
+}
+
+void MainWindow::setFrozen(bool frozen) {
+    frozen_ = frozen;
+    if (view_) view_->setFrozen(frozen);
 }
 
 void MainWindow::showDocument(std::shared_ptr<const Document> doc) {
+    if (!view_) {
+        shown_ = std::move(doc);
+        return;
+    }
     for (QAction* a : {saveAs_, print_, preview_, close_}) a->setEnabled(doc != nullptr);
     view_->setDocument(std::move(doc));
+}
+
+bool MainWindow::event(QEvent* e) {
+    // A window kept off the screen (a scripted run's) is made when first asked for its view.
+    if (e->type() == QEvent::Show && !testAttribute(Qt::WA_DontShowOnScreen)) build();
+    return QMainWindow::event(e);
 }
 
 void MainWindow::changeEvent(QEvent* e) {

@@ -17,23 +17,31 @@ public:
     MainWindow();
     // Shows the document (null: none open).
     void showDocument(std::shared_ptr<const Document> doc);
-    PageView* pageView() const { return view_; }
+    PageView* pageView();
+    // The view keeps what it showed (the word processor's screen updating is off).
+    void setFrozen(bool frozen);
 
 protected:
+    bool event(QEvent* e) override;
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The page view, menus and tool bar are made when the window is first shown on a screen
+    // or first needed: until then the window is only its frame, title and size.
+    void build();
     void saveAs();
     void print();
     void printPreview();
     void closeDocument();
 
-    PageView* view_;
-    QAction* saveAs_;
-    QAction* print_;
-    QAction* preview_;
-    QAction* close_;
+    PageView* view_ = nullptr;
+    QAction* saveAs_ = nullptr;
+    QAction* print_ = nullptr;
+    QAction* preview_ = nullptr;
+    QAction* close_ = nullptr;
+    std::shared_ptr<const Document> shown_;  // for the view, until it is made
+    bool frozen_ = false;
 };
 
 // The user's answers, behind functions of their own so that scripts can give them instead.
