@@ -354,6 +354,8 @@ ListBox::ListBox(Form& form, QString name, int index) : Control(form, std::move(
     list()->setItemDelegate(new TabStopDelegate(this, list()));
     list()->setSelectionMode(QAbstractItemView::SingleSelection);
     list()->setUniformItemSizes(true);
+    // Old list boxes scroll only down: columns past the tab stops stay out of sight.
+    list()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabStops_ = {};
     QObject::connect(list(), &QListWidget::currentRowChanged, list(), [this](int) { Fire(Click); });
     QObject::connect(list(), &QListWidget::itemDoubleClicked, list(), [this] { Fire(DblClick); });
