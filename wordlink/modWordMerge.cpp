@@ -362,6 +362,12 @@ void ShowPrintPreview(vb::Form& page) {
         }
         flag = f.value.toString();
         if (t == t0 || t.isEmpty() || flag == QLatin1String("1")) break;
+        // The label document closed under the preview while another one stays: its flag
+        // will never come, and the page comes back without the document.
+        if (t != tP && !DocumentOpen(call)) {
+            failed = true;
+            break;
+        }
     }
     // A failed read while the document is still open ends the program, as Word closing does;
     // a document closed under the preview brings the page back without it.
