@@ -194,6 +194,22 @@ TEST(WordLists, OpeningAnOpenDocumentActivatesItAsItStands) {
     EXPECT_EQ(word::listTable(w.active())->rows.size(), 1u);
 }
 
+TEST(WordLists, WithoutASettingTheDocumentFolderIsOneThatExists) {
+    QTemporaryDir dir;
+    const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(dir.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+    platform::Desktop::install(std::make_unique<platform::ScriptedDesktop>());
+    // An account without a documents folder: the lists go home, not to a folder that is not there.
+    EXPECT_EQ(word::readSettings().documentFolder, dir.path());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Documents"));
+    EXPECT_EQ(word::readSettings().documentFolder, dir.filePath("Documents"));
+    platform::Desktop::uninstall();
+    qputenv("HOME", home);
+    if (config.isNull()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", config);
+}
+
 TEST(WordLists, OnlyRegularFilesOfTextOrRtfOpenOrAttach) {
     wordtest::WordSession w;
     QTemporaryDir dir;
