@@ -351,7 +351,7 @@ void ShowPrintPreview(vb::Form& page) {
     }
     ActivateWordWindow(WordWindowClass());
     QString t, flag;
-    bool failed = false;
+    bool failed = false, closed = false;
     for (;;) {
         platform::DoEvents();
         t = wordGone() ? QString() : WordTitle();
@@ -362,10 +362,16 @@ void ShowPrintPreview(vb::Form& page) {
         }
         flag = f.value.toString();
         if (t == t0 || t.isEmpty() || flag == QLatin1String("1")) break;
+        // The title left the preview for another document's: the read answered from that one,
+        // and with the built document closed neither the flag nor the title would ever come.
+        if (t != tP && !DocumentOpen(call)) {
+            closed = true;
+            break;
+        }
     }
     // A failed read while the document is still open ends the program, as Word closing does;
     // a document closed under the preview brings the page back without it.
-    const bool documentGone = failed && !wordGone() && !DocumentOpen(call);
+    const bool documentGone = closed || (failed && !wordGone() && !DocumentOpen(call));
     word.reset();
     if (t.isEmpty() || (failed && !documentGone)) {
         CloseAllFiles();

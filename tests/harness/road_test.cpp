@@ -149,7 +149,11 @@ TEST(Road, AFailedPreviewReadEndsTheProgramOnlyWhileTheDocumentIsOpen) {
         const char* then;
     };
     for (Case c : {Case{"word fail 33101\n", "expect ended \"True\"\nexpect word.documents \"2\"\n"},
-                   Case{"word close-document\nword close-document\n", "expect ended \"False\"\nexpect page \"frm07\"\nexpect gWizard.nDocState \"0\"\n"}}) {
+                   Case{"word close-document\nword close-document\n", "expect ended \"False\"\nexpect page \"frm07\"\nexpect gWizard.nDocState \"0\"\n"},
+                   // Only the label document closed: the flag reads "" from the user's blank one,
+                   // and the wait must still end.
+                   Case{"word close-document\n", "expect ended \"False\"\nexpect page \"frm07\"\nexpect gWizard.nDocState \"0\"\n"
+                                                 "expect word.documents \"1\"\n"}}) {
         SCOPED_TRACE(c.during);
         auto h = OnDesignPage(0);
         ASSERT_EQ(h->run(QStringLiteral("type frm06.rtf(1) \"Eka\"\nclick frm06.cmdNext\nclick frm07.cmdPreview\n") +
