@@ -69,6 +69,20 @@ QString Measure(double inches) { return measure::WordText(inches); }
 
 const BuildError& LastBuildError() { return gBuildError; }
 
+bool AttachDataSource(const QString& dataFile, QString& details) {
+    if (details.size() > 3) {
+        const QString connection = PopItem(details, gsTab);
+        const QString sql = PopItem(details, gsTab);
+        namespace D = wb::OpenDataSourceArg;
+        return !WordCall(wb::MailMergeOpenDataSource,
+                         {Named(D::Name, dataFile), Named(D::ConfirmConversions, 0), Named(D::ReadOnly, 0),
+                          Named(D::LinkToSource, 1), Named(D::AddToMru, 0), Named(D::Connection, connection),
+                          Named(D::SQLStatement, sql), Named(D::SQLStatement1, details)})
+                    .failed();
+    }
+    return !WordCall(wb::MailMergeOpenDataSource, {Named(wb::OpenDataSourceArg::Name, dataFile)}).failed();
+}
+
 void ConvertFieldTokens() {
     // A "«" is taken apart only once its "»" is known to follow, so that a mark without its
     // pair stays the text it was.
@@ -179,19 +193,7 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
             }
         }
 
-        if (!dataFile.isEmpty()) {
-            if (details.size() > 3) {
-                const QString connection = PopItem(details, gsTab);
-                const QString sql = PopItem(details, gsTab);
-                namespace D = wb::OpenDataSourceArg;
-                Must(WordCall(wb::MailMergeOpenDataSource,
-                              {Named(D::Name, dataFile), Named(D::ConfirmConversions, 0), Named(D::ReadOnly, 0),
-                               Named(D::LinkToSource, 1), Named(D::AddToMru, 0), Named(D::Connection, connection),
-                               Named(D::SQLStatement, sql), Named(D::SQLStatement1, details)}));
-            } else {
-                Must(WordCall(wb::MailMergeOpenDataSource, {Named(wb::OpenDataSourceArg::Name, dataFile)}));
-            }
-        }
+        if (!dataFile.isEmpty() && !AttachDataSource(dataFile, details)) throw BuildFailed{};
 
         const int type = gWizard.nCreateType;
         if (type == CreateType::ExistingDataFile || type == CreateType::NewAddressList ||
