@@ -263,8 +263,8 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
         int counter = across * p.nLabelsDown - 1;
         const QString zero(QChar(0));
         while (nextCell != 0) {
-            const int row = Must(WordFunc(wb::SelInfo, Args({13}))).value.toInt();
-            const int column = Must(WordFunc(wb::SelInfo, Args({16}))).value.toInt();
+            const int row = Must(WordFunc(wb::SelInfo, Args({wb::SelInfoType::StartRow}))).value.toInt();
+            const int column = Must(WordFunc(wb::SelInfo, Args({wb::SelInfoType::StartColumn}))).value.toInt();
             if (row % 2 == 1) {
                 if (column % 2 == 1) {
                     if (type == CreateType::TabTitles && mainText.isEmpty()) mainText = gWizard.sTabTitles;
