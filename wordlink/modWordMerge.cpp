@@ -344,7 +344,17 @@ void ShowPrintPreview(vb::Form& page) {
         }
         platform::DoEvents();
     }
-    call(wb::FilePrintPreview, Args({1}), false);
+    // A preview that does not open would never change the title: the page stays, told why.
+    const platform::DispatchResult shown = call(wb::FilePrintPreview, Args({1}), false);
+    if (shown.failed()) {
+        word.reset();
+        platform::Desktop::get().setPointer(platform::Pointer::Default);
+        MsgBox(QStringLiteral("Error #") + QString::number(shown.error) + LoadAbsString(18) + u'(' + shown.errorText + u')',
+               platform::MB_ICONEXCLAMATION);
+        MoveFormOnScreen(page);
+        BringWizardToFront();
+        return;
+    }
     MoveFormOffScreen(page);
     QString tP = WordTitle();
     while (tP == t0 && !wordGone()) {
