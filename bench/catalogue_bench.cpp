@@ -1,11 +1,14 @@
-// The product page over the largest catalogue the format holds (32,767 records): listing it
-// at start-up, and one type-ahead keystroke that searches all the codes.
+// The product page over the largest catalogue the format holds (32,767 records): start-up with
+// it as a whole process beside a plain Qt list filled with the same rows (also a whole
+// process), and one type-ahead keystroke that matches nothing beside a plain prefix scan of
+// the same rows. Each printed as the ratio to its floor, measured in the same run.
 // Run: build/bench/catalogue_bench
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "bench/side_by_side.h"
 #include "catalogue/modBinFile.h"
 #include "harness/harness.h"
 
@@ -41,38 +44,65 @@ QByteArray LargestCatalogue() {
     return bytes;
 }
 
-std::unique_ptr<harness::Harness> Installed() {
-    auto h = std::make_unique<harness::Harness>();
-    h->run(QStringLiteral("install"));
-    QFile f(h->path(QStringLiteral("program/QXUSEN.DAT")));
-    if (f.open(QIODevice::WriteOnly)) f.write(LargestCatalogue());
-    return h;
+QString Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+    return path;
 }
 
-void BM_ListLargestCatalogue(benchmark::State& state) {
+void BM_StartupWithLargestCatalogue(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString catalogue = Write(dir.filePath(QStringLiteral("QXUSEN.DAT")), LargestCatalogue());
+    const QString script =
+        Write(dir.filePath(QStringLiteral("start.wiz")),
+              "install\ncopy \"" + catalogue.toUtf8() +
+                  "\" program/QXUSEN.DAT\nstart\nexpect frm02.List1.ListCount \"32767\"\nexpect frm02.List2.ListCount \"32767\"\n");
+    const QString driver = bench::BuiltProgram(QStringLiteral("wizard-script"));
+    const QProcessEnvironment sandbox = bench::SandboxInMemory();
+    const QString floor = bench::BuiltProgram(QStringLiteral("floor_window"));
     for (auto _ : state) {
-        state.PauseTiming();
-        auto h = Installed();
-        state.ResumeTiming();
-        h->run(QStringLiteral("start"));
-        state.PauseTiming();
-        h.reset();
-        state.ResumeTiming();
+        const bench::Pair p = bench::SideBySide(
+            11, [&] { return bench::RunProcess(driver, {script}, sandbox); },
+            [&] { return bench::RunProcess(floor, {QStringLiteral("--list"), catalogue}); });
+        if (!p.ok) state.SkipWithError("the product page did not list the catalogue");
+        state.counters["wizard_ms"] = p.ours;
+        state.counters["plain_list_ms"] = p.floor;
+        state.counters["ratio"] = p.ratio();
     }
 }
-BENCHMARK(BM_ListLargestCatalogue)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartupWithLargestCatalogue)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_TypeAheadKeystroke(benchmark::State& state) {
-    auto h = Installed();
-    h->run(QStringLiteral("start\nclick frm01.cmdNext"));
+void BM_TypeAheadKeystrokeMatchingNothing(benchmark::State& state) {
+    harness::Harness h;
+    h.run(QStringLiteral("install"));
+    Write(h.path(QStringLiteral("program/QXUSEN.DAT")), LargestCatalogue());
+    // The box opened on "Z"; a "Q" after it starts no code, so every row is searched.
+    h.run(QStringLiteral("start\nclick frm01.cmdNext\ntype frm02.List1 \"Z\"\n"));
+    QStringList rows;
+    const QByteArray bytes = LargestCatalogue();
+    for (qsizetype at = 0; at + kProductRecordSize <= bytes.size(); at += kProductRecordSize) {
+        const ProductRecord r = DecodeProductRecord(bytes.constData() + at);
+        rows << TrimBlanks(r.sSKU) + QLatin1Char('\t') + TrimBlanks(r.sName);
+    }
+    const QString keystroke = QStringLiteral("type frm02.Text1 \"Q\"");
+    const QString search = QStringLiteral("ZQ");
+    int found = 0;
     for (auto _ : state) {
-        // A code far down the list, then the box closed again for the next round.
-        h->run(QStringLiteral("type frm02.List1 \"Z\""));
-        state.PauseTiming();
-        h->run(QStringLiteral("key frm02.Text1 Left"));
-        state.ResumeTiming();
+        const bench::Pair p = bench::SideBySide(
+            501, [&] { return h.run(keystroke) == 0; },
+            [&] {
+                for (const QString& row : rows)
+                    if (row.startsWith(search, Qt::CaseInsensitive)) ++found;
+                return true;
+            });
+        const bool searched = h.run(QStringLiteral("expect frm02.Text1.Text \"Z\"")) == 0 &&
+                              h.logText().count(QStringLiteral("beep")) >= 501;
+        if (!p.ok || !searched || found != 0) state.SkipWithError("the keystroke did not search the codes");
+        state.counters["keystroke_ms"] = p.ours;
+        state.counters["prefix_scan_ms"] = p.floor;
+        state.counters["ratio"] = p.ratio();
     }
 }
-BENCHMARK(BM_TypeAheadKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeAheadKeystrokeMatchingNothing)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,19 +1,27 @@
-// A 10,000-record data source merged on a sheet of 3 x 10 labels and rendered to PDF by the
-// word processor, beside LibreOffice converting the same saved RTF to PDF where it is
-// installed; the memory peak of the run is reported as a counter. The PDF's text must show the
-// first record on the first page and the last on the last, or the program fails.
+// A data source of 10,000 and of 100,000 records merged on a sheet of 3 x 10 labels and
+// rendered to PDF by the word processor, beside LibreOffice converting the same saved RTF to
+// PDF where it is installed (skipped with a message where not); the memory peak of the run is
+// reported as a counter. The PDF's text must show the first record on the first page and the
+// last on the last, or the program fails. And the painting of the merged pages beside its
+// floor: QPdfWriter drawing glyph runs built beforehand for the same texts at the same places.
 // Run: build/bench/merge_bench
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include "bench/bench_check.h"
+#include "bench/side_by_side.h"
 #include "catalogue/modBinFile.h"
 #include "frame/globals.h"
 #include "harness/harness.h"
@@ -23,11 +31,11 @@
 
 namespace {
 
-QString WriteDataSource(const QString& path) {
+QString WriteDataSource(const QString& path, int records) {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly)) {
         f.write("Etunimi;Sukunimi;Katuosoite;Postinumero;Kaupunki\n");
-        for (int i = 1; i <= 10000; ++i)
+        for (int i = 1; i <= records; ++i)
             f.write(QStringLiteral("Aino%1;Virtanen;Katu %1;%2;Helsinki\n").arg(i).arg(10000 + i % 900).toUtf8());
     }
     return path;
@@ -42,9 +50,9 @@ double PeakMegabytes() {
 // Start-up to the finish page on the 3 x 10 product as a user goes: the data file opened on
 // the data-file page, the fields inserted on the field chooser with blanks and line breaks
 // between them, the design page passed; nullptr when the road did not get there.
-std::unique_ptr<harness::Harness> ReadyToBuild(QString* dataFile) {
+std::unique_ptr<harness::Harness> ReadyToBuild(int records, QString* dataFile) {
     auto h = std::make_unique<harness::Harness>();
-    *dataFile = WriteDataSource(h->path(QStringLiteral("data/osoitteet.txt")));
+    *dataFile = WriteDataSource(h->path(QStringLiteral("data/osoitteet.txt")), records);
     const int rc = h->run(QStringLiteral(
         "install\nstart\nclick frm01.cmdNext\nselect frm02.List1 0\nclick frm02.cmdNext\n"
         "click frm03.opt(0)\nclick frm03.cmdNext\nopen-data \"data/osoitteet.txt\"\nclick frm04.cmdOpen\nclick frm04.cmdNext\n"
@@ -76,22 +84,25 @@ bool HoldsRecord(const QString& page, const QStringList& values) {
 }
 
 // What the merge must show: the first record on the first page, the last on the last.
-QString MergeCheck(const QString& pdf, int expectedPages) {
+QString MergeCheck(const QString& pdf, int records) {
+    const int expectedPages = (records + 29) / 30;
     const QStringList pages = PdfPages(pdf);
     if (pages.isEmpty()) return QStringLiteral("the PDF's text cannot be read (pdftotext)");
     if (pages.size() != expectedPages) return QStringLiteral("%1 pages, not %2").arg(pages.size()).arg(expectedPages);
     if (!HoldsRecord(pages.first(), {"Aino1", "Virtanen", "Katu 1", "10001", "Helsinki"}))
         return QStringLiteral("the first page does not show the first record");
-    if (!HoldsRecord(pages.last(), {"Aino10000", "Virtanen", "Katu 10000", "10100", "Helsinki"}))
+    if (!HoldsRecord(pages.last(), {QStringLiteral("Aino%1").arg(records), "Virtanen", QStringLiteral("Katu %1").arg(records),
+                                    QString::number(10000 + records % 900), "Helsinki"}))
         return QStringLiteral("the last page does not show the last record");
     return {};
 }
 
-void BM_Merge10000AndRenderPdf(benchmark::State& state) {
+void BM_MergeAndRenderPdf(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         QString dataFile;
-        auto h = ReadyToBuild(&dataFile);
+        auto h = ReadyToBuild(records, &dataFile);
         if (!h) {
             FailBenchmark(state, "the road to the finish page failed");
             break;
@@ -99,22 +110,27 @@ void BM_Merge10000AndRenderPdf(benchmark::State& state) {
         // As the finish page hands them over (scale 1 on this product: no sizes to convert).
         QString top, main = gWizard.sLabelRtf, details = gWizard.sDataSourceInfo;
         dataFile = gWizard.sDataFile;
+        QElapsedTimer ours;
+        ours.start();
         state.ResumeTiming();
         const int built = BuildDocument(gProduct, top, main, dataFile, details);
         word::Document* merged = word::Application::running()->active();
         const bool pdf = merged && word::printToPdf(*merged, h->path(QStringLiteral("docs/merged.pdf")));
         state.PauseTiming();
+        const double oursMs = static_cast<double>(ours.nsecsElapsed()) / 1e6;
         if (built != 1 || !pdf) {
             FailBenchmark(state, "the merge or the PDF failed");
             break;
         }
-        // 10,000 records on sheets of 30 labels.
-        if (const QString fault = MergeCheck(h->path(QStringLiteral("docs/merged.pdf")), 334); !fault.isEmpty()) {
+        // The records on sheets of 30 labels.
+        if (const QString fault = MergeCheck(h->path(QStringLiteral("docs/merged.pdf")), records); !fault.isEmpty()) {
             FailBenchmark(state, fault.toStdString());
             break;
         }
         // Beside it: LibreOffice converting the same document, saved as RTF.
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty()) std::fprintf(stderr, "LibreOffice (soffice) is not installed: its peer measure is skipped\n");
+        state.counters["merge_pdf_ms"] = oursMs;
         if (merged && !soffice.isEmpty()) {
             const QString rtf = h->path(QStringLiteral("docs/merged.rtf"));
             word::writeDocumentFile(merged->content(), rtf);
@@ -123,12 +139,117 @@ void BM_Merge10000AndRenderPdf(benchmark::State& state) {
             QProcess::execute(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
                                         QStringLiteral("--outdir"), h->path(QStringLiteral("docs/lo")), rtf});
             state.counters["libreoffice_ms"] = static_cast<double>(t.elapsed());
+            state.counters["ratio"] = oursMs / std::max<double>(1, static_cast<double>(t.elapsed()));
         }
         h.reset();
         state.ResumeTiming();
     }
     state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_Merge10000AndRenderPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MergeAndRenderPdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The merged document holds the first and the last record's values, not the fields' names.
+bool MergedRealData(int records) {
+    const word::Document* merged = word::Application::running()->active();
+    if (!merged) return false;
+    bool first = false, last = false;
+    const std::u16string a = u"Aino1 Virtanen", b = QStringLiteral("Aino%1 Virtanen").arg(records).toStdU16String();
+    for (const rtf::Block& block : merged->content().blocks)
+        if (const auto* t = std::get_if<rtf::Table>(&block))
+            for (const rtf::Row& row : t->rows)
+                for (const rtf::Cell& cell : row.cells)
+                    if (!cell.paragraphs.empty()) {
+                        const std::u16string text = cell.paragraphs.front().text();
+                        first = first || text == a;
+                        last = last || text == b;
+                    }
+    return first && last;
+}
+
+QFont LabelFont(const rtf::Run& run) {
+    QFont f(QString::fromStdU16String(run.font));
+    f.setPixelSize(run.halfPoints * 10);
+    f.setBold(run.bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+// The floor's pages: each label's lines shaped once beforehand, placed where the renderer
+// placed its cell.
+struct FloorPage {
+    std::vector<std::pair<QPointF, QGlyphRun>> runs;
+};
+
+std::vector<FloorPage> FloorPages(const rtf::Document& doc, const word::PageRenderer& pages) {
+    std::vector<const rtf::Table*> tables;
+    for (const rtf::Block& b : doc.blocks)
+        if (const auto* t = std::get_if<rtf::Table>(&b)) tables.push_back(t);
+    std::vector<FloorPage> out(static_cast<std::size_t>(pages.pageCount()));
+    for (const word::PageRenderer::CellBox& c : pages.cells()) {
+        const rtf::Cell& cell = tables[static_cast<std::size_t>(c.table)]->rows[static_cast<std::size_t>(c.row)].cells[static_cast<std::size_t>(c.column)];
+        qreal y = c.rect.top();
+        for (const rtf::Paragraph& p : cell.paragraphs) {
+            if (p.runs.empty()) continue;
+            QTextLayout layout(QString::fromStdU16String(p.text()), LabelFont(p.runs.front()));
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(c.rect.width());
+            layout.endLayout();
+            for (const QGlyphRun& run : line.glyphRuns()) out[static_cast<std::size_t>(c.page)].runs.emplace_back(QPointF(c.rect.left(), y), run);
+            y += line.height();
+        }
+    }
+    return out;
+}
+
+void BM_PaintPagesBesideGlyphRuns(benchmark::State& state) {
+    QString dataFile;
+    auto h = ReadyToBuild(10000, &dataFile);
+    if (!h) {
+        FailBenchmark(state, "the road to the finish page failed");
+        return;
+    }
+    QString top, main = gWizard.sLabelRtf, details = gWizard.sDataSourceInfo;
+    dataFile = gWizard.sDataFile;
+    const bool ok = BuildDocument(gProduct, top, main, dataFile, details) == 1 && MergedRealData(10000);
+    const rtf::Document& doc = word::Application::running()->active()->content();
+    QElapsedTimer t;
+    t.start();
+    const word::PageRenderer pages(doc);
+    const double layoutMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    const std::vector<FloorPage> floor = FloorPages(doc, pages);
+    const QString ours = h->path(QStringLiteral("docs/ours.pdf")), theirs = h->path(QStringLiteral("docs/floor.pdf"));
+    for (auto _ : state) {
+        const bench::Pair p = bench::SideBySide(
+            3,
+            [&] {
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(ours);
+                word::setUpPrinter(printer, pages);
+                return pages.print(printer);
+            },
+            [&] {
+                QPdfWriter writer(theirs);
+                writer.setResolution(1200);
+                writer.setPageSize(QPageSize(pages.pageSize() / 20.0, QPageSize::Point, QString(), QPageSize::ExactMatch));
+                writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+                QPainter painter(&writer);
+                painter.scale(1200.0 / 1440.0, 1200.0 / 1440.0);
+                for (std::size_t i = 0; i < floor.size(); ++i) {
+                    if (i > 0) writer.newPage();
+                    for (const auto& [at, run] : floor[i].runs) painter.drawGlyphRun(at, run);
+                }
+                return painter.end();
+            });
+        if (!ok || !p.ok || pages.pageCount() != 334) FailBenchmark(state, "the merged pages were not painted");
+        const double n = pages.pageCount();
+        state.counters["layout_ms_per_page"] = layoutMs / n;
+        state.counters["paint_ms_per_page"] = p.ours / n;
+        state.counters["floor_ms_per_page"] = p.floor / n;
+        state.counters["ratio"] = p.ratio();
+    }
+}
+BENCHMARK(BM_PaintPagesBesideGlyphRuns)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,47 +1,42 @@
-// Start-up cost: the wizard from its start to the idle welcome page (settings read, main
-// window and welcome page built and shown), beside the cost of showing one bare Qt window.
+// Start-up to the idle welcome page as a whole process (the acceptance driver installing the
+// wizard in its sandbox and starting it until the welcome page is idle), beside the floor: a
+// bare Qt window with one label, also a whole process. Printed as their ratio.
 // Run: build/bench/startup_bench   (offscreen unless QT_QPA_PLATFORM says otherwise)
-#include <QAbstractEventDispatcher>
-#include <QApplication>
-#include <QWidget>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "harness/harness.h"
+#include "bench/side_by_side.h"
 
 namespace {
 
-void Settle() {
-    while (QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents)) {
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+QString Script(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(text);
+    return path;
 }
 
-void BM_BareQtWindow(benchmark::State& state) {
+void BM_StartupToWelcomePage(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString start = Script(dir, QStringLiteral("start.wiz"), "install\nstart\nexpect page \"frm01\"\n");
+    const QString install = Script(dir, QStringLiteral("install.wiz"), "install\n");
+    const QString driver = bench::BuiltProgram(QStringLiteral("wizard-script"));
+    const QProcessEnvironment sandbox = bench::SandboxInMemory();
+    const QString floor = bench::BuiltProgram(QStringLiteral("floor_window"));
     for (auto _ : state) {
-        QWidget w;
-        w.resize(585, 373);
-        w.setWindowTitle(QStringLiteral("Ohjattu Orlix-toiminto"));
-        w.show();
-        Settle();
-        benchmark::DoNotOptimize(w.winId());
+        const bench::Pair p = bench::SideBySide(
+            21, [&] { return bench::RunProcess(driver, {start}, sandbox); }, [&] { return bench::RunProcess(floor, {}); });
+        // The driver's own share (its start and the sandbox install), for reading the ratio.
+        const bench::Pair only = bench::SideBySide(
+            7, [&] { return bench::RunProcess(driver, {install}, sandbox); }, [] { return true; });
+        if (!p.ok || !only.ok) state.SkipWithError("the wizard did not reach its welcome page");
+        state.counters["wizard_ms"] = p.ours;
+        state.counters["bare_window_ms"] = p.floor;
+        state.counters["driver_install_ms"] = only.ours;
+        state.counters["ratio"] = p.ratio();
     }
 }
-BENCHMARK(BM_BareQtWindow)->Unit(benchmark::kMillisecond);
-
-void BM_WizardToWelcomePage(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto h = std::make_unique<harness::Harness>();
-        h->run(QStringLiteral("install"));
-        state.ResumeTiming();
-        h->run(QStringLiteral("start"));
-        benchmark::DoNotOptimize(h->log().size());
-        state.PauseTiming();
-        h.reset();
-        Settle();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_WizardToWelcomePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToWelcomePage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -105,7 +105,9 @@ void frm02::LoadProductList() {
     if (!FileExistsOrTold(path)) ExitWizard();
     std::int16_t file = OpenProductFile(path);
     if (file == 0) ExitWizard();
-    const std::int16_t count = ProductFileRecordCount(file);
+    // One read of the whole file; only each record's code and name are decoded.
+    const QByteArray bytes = ReadProductRecords(file, ProductFileRecordCount(file));
+    const int count = static_cast<int>(bytes.size() / kProductRecordSize);
     if (count < 1) {
         // A catalogue without one whole record offers nothing to choose.
         CloseFile(file);
@@ -114,15 +116,20 @@ void frm02::LoadProductList() {
     }
     gaProductIndex.assign(static_cast<std::size_t>(count) + 1, {});
     SetListTabStops1(List1, 11);
+    std::vector<vb::ListRow> rows, names;
+    rows.reserve(static_cast<std::size_t>(count));
+    names.reserve(static_cast<std::size_t>(count));
     for (int i = 1; i <= count; ++i) {
-        ReadProductRecord(file, i, &gProduct);
+        const char* record = bytes.constData() + static_cast<qsizetype>(i - 1) * kProductRecordSize;
         ProductIndexEntry& entry = gaProductIndex[static_cast<std::size_t>(i)];
-        entry = {TrimBlanks(gProduct.sSKU), TrimBlanks(gProduct.sName)};
-        List1.AddItem(entry.sSKU + QLatin1Char('\t') + entry.sName);
-        List1.setItemData(List1.NewIndex(), i);
-        List2.AddItem(entry.sName);
-        List2.setItemData(List2.NewIndex(), i);
+        entry = {DecodeTrimmedText(record, &ProductRecord::sSKU), DecodeTrimmedText(record, &ProductRecord::sName)};
+        rows.push_back({entry.sSKU + QLatin1Char('\t') + entry.sName, i});
+        names.push_back({entry.sName, i});
     }
+    List1.AddItems(std::move(rows));
+    List2.AddItems(std::move(names));
+    // As after reading every record in turn: the last one.
+    gProduct = DecodeProductRecord(bytes.constData() + static_cast<qsizetype>(count - 1) * kProductRecordSize);
     CloseFile(file);
 }
 
@@ -180,12 +187,14 @@ void frm02::cmd_Click(int index) {
 void frm02::SortList(bool bBySKU) {
     const int kept = List1.ListIndex() < 0 ? 0 : List1.ItemData(List1.ListIndex());
     List1.Clear();
+    std::vector<vb::ListRow> rows;
+    rows.reserve(static_cast<std::size_t>(List2.ListCount()));
     for (int row = 0; row < List2.ListCount(); ++row) {
         const int r = bBySKU ? row + 1 : List2.ItemData(row);
         const ProductIndexEntry& entry = gaProductIndex[static_cast<std::size_t>(r)];
-        List1.AddItem(entry.sSKU + QLatin1Char('\t') + entry.sName);
-        List1.setItemData(List1.NewIndex(), r);
+        rows.push_back({entry.sSKU + QLatin1Char('\t') + entry.sName, r});
     }
+    List1.AddItems(std::move(rows));
     if (kept != 0) SelectProduct(kept);
 }
 

@@ -34,13 +34,20 @@ namespace {
 
 constexpr int kMaxFileNo = 255;
 
+// An open catalogue with its length, taken once at the open: the file is open only for one
+// operation, and asking the file system at every record cost more than reading it.
+struct OpenFile {
+    QFile file;
+    qint64 length = 0;
+};
+
 // Slot n holds file number n; slot 0 stays empty, as 0 means no file.
-std::array<std::unique_ptr<QFile>, kMaxFileNo + 1>& Files() {
-    static std::array<std::unique_ptr<QFile>, kMaxFileNo + 1> files;
+std::array<std::unique_ptr<OpenFile>, kMaxFileNo + 1>& Files() {
+    static std::array<std::unique_ptr<OpenFile>, kMaxFileNo + 1> files;
     return files;
 }
 
-QFile* FileAt(std::int16_t fileNo) {
+OpenFile* FileAt(std::int16_t fileNo) {
     if (fileNo < 1 || fileNo > kMaxFileNo) return nullptr;
     return Files()[fileNo].get();
 }
@@ -82,29 +89,38 @@ std::int16_t OpenProductFile(const QString& path) {
         binFileErrMsg(67, path);
         return 0;
     }
-    auto file = std::make_unique<QFile>();
-    if (const int err = OpenReadOnly(path, *file)) {
+    auto file = std::make_unique<OpenFile>();
+    if (const int err = OpenReadOnly(path, file->file)) {
         binFileErrMsg(static_cast<std::int16_t>(err), path);
         return 0;
     }
+    file->length = file->file.size();
     Files()[n] = std::move(file);
     return n;
 }
 
 bool ReadProductRecord(std::int16_t fileNo, std::int32_t n, ProductRecord* record) {
-    QFile* file = FileAt(fileNo);
+    OpenFile* file = FileAt(fileNo);
     if (!file || !record || n < 1) return false;
     const qint64 offset = static_cast<qint64>(n - 1) * kProductRecordSize;
-    if (offset > file->size() - kProductRecordSize) return false;
+    if (offset > file->length - kProductRecordSize) return false;
     char bytes[kProductRecordSize];
-    if (!file->seek(offset) || file->read(bytes, kProductRecordSize) != kProductRecordSize) return false;
+    if (!file->file.seek(offset) || file->file.read(bytes, kProductRecordSize) != kProductRecordSize) return false;
     *record = DecodeProductRecord(bytes);
     return true;
 }
 
 std::int16_t ProductFileRecordCount(std::int16_t fileNo) {
-    QFile* file = FileAt(fileNo);
-    return file ? ProductRecordCount(file->size()) : 0;
+    OpenFile* file = FileAt(fileNo);
+    return file ? ProductRecordCount(file->length) : 0;
+}
+
+QByteArray ReadProductRecords(std::int16_t fileNo, std::int16_t count) {
+    OpenFile* file = FileAt(fileNo);
+    if (!file || count < 1 || !file->file.seek(0)) return {};
+    QByteArray bytes = file->file.read(static_cast<qint64>(count) * kProductRecordSize);
+    bytes.truncate(bytes.size() - bytes.size() % kProductRecordSize);
+    return bytes;
 }
 
 void CloseFile(std::int16_t fileNo) {

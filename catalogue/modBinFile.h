@@ -39,12 +39,16 @@ std::optional<QByteArray> EncodeProductRecord(const ProductRecord& record, QStri
 std::int16_t ProductRecordCount(qint64 fileLength);
 // A text field without its leading and trailing blanks (blanks only).
 QString TrimBlanks(const QString& text);
+// One text field straight from a record's bytes, without its leading and trailing blanks.
+QString DecodeTrimmedText(const char* bytes, QString ProductRecord::*field);
 
 // File numbers as the program's random-access files had them: 1 and up, 0 for none.
 std::int16_t OpenProductFile(const QString& path);
 // Reads record n (from 1); false when the file or the record is not there.
 bool ReadProductRecord(std::int16_t fileNo, std::int32_t n, ProductRecord* record);
 std::int16_t ProductFileRecordCount(std::int16_t fileNo);
+// The file's first `count` records in one read; fewer whole records when the file gives less.
+QByteArray ReadProductRecords(std::int16_t fileNo, std::int16_t count);
 void CloseFile(std::int16_t fileNo);
 // Every file the program has open (the exit routine's step).
 void CloseAllFiles();

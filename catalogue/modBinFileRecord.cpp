@@ -106,6 +106,21 @@ std::int16_t ProductRecordCount(qint64 fileLength) {
     return static_cast<std::int16_t>(std::min<qint64>(whole, std::numeric_limits<std::int16_t>::max()));
 }
 
+QString DecodeTrimmedText(const char* bytes, QString ProductRecord::*field) {
+    for (const ProductField& f : kProductFields) {
+        const auto* m = std::get_if<QString ProductRecord::*>(&f.member);
+        if (!m || *m != field) continue;
+        const auto* p = reinterpret_cast<Bytes>(bytes) + f.offset;
+        int begin = 0, end = f.width;
+        while (begin < end && p[begin] == ' ') ++begin;
+        while (end > begin && p[end - 1] == ' ') --end;
+        QString s(end - begin, Qt::Uninitialized);
+        for (int i = begin; i < end; ++i) s[i - begin] = QChar(rtf::fromCp1252(p[i]));
+        return s;
+    }
+    return {};
+}
+
 QString TrimBlanks(const QString& text) {
     qsizetype begin = 0, end = text.size();
     while (begin < end && text[begin] == u' ') ++begin;

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThreadPool>
 
 #include "platform/clipboard.h"
 #include "platform/help.h"
@@ -46,6 +47,10 @@ Desktop::~Desktop() {
 Desktop& Desktop::get() { return *current(); }
 bool Desktop::exists() { return current() != nullptr; }
 void Desktop::install(std::unique_ptr<Desktop> desktop) {
+    // Qt's raster engine hands a large fill to helper threads and waits for them; for the
+    // program's few windows the hand-over costs more than the fill, and on a busy machine many
+    // times more. One helper at most (the program runs nothing else on the pool).
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     current().reset();
     current() = std::move(desktop);
 }

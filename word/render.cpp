@@ -1,11 +1,13 @@
 #include "word/render.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextCharFormat>
 #include <QTextLayout>
 #include <algorithm>
 #include <climits>
@@ -42,6 +44,35 @@ QFont fontOf(const rtf::Run& run) {
     return f;
 }
 
+// A run format's font and text format, made once and shared: making them for every run of
+// every paragraph cost more than laying the text out. A document has a few formats; one with
+// very many only starts the store again.
+struct RunFormat {
+    std::u16string font;
+    int halfPoints;
+    bool bold, italic, underline;
+    QFont qfont;
+    QTextCharFormat format;
+};
+
+const RunFormat& formatOf(const rtf::Run& run) {
+    static std::vector<RunFormat> made;
+    static std::size_t last = 0;
+    auto same = [&](const RunFormat& f) {
+        return f.halfPoints == run.halfPoints && f.bold == run.bold && f.italic == run.italic &&
+               f.underline == run.underline && f.font == run.font;
+    };
+    if (last < made.size() && same(made[last])) return made[last];
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (same(made[i])) return made[last = i];
+    if (made.size() >= 64) made.clear();
+    RunFormat f{run.font, run.halfPoints, run.bold, run.italic, run.underline, fontOf(run), {}};
+    f.format.setFont(f.qfont);
+    made.push_back(std::move(f));
+    last = made.size() - 1;
+    return made.back();
+}
+
 const rtf::Run& defaultRun() {
     static const rtf::Run run;
     return run;
@@ -72,7 +103,7 @@ ParagraphText paragraphText(const rtf::Paragraph& p) {
         QTextLayout::FormatRange range;
         range.start = static_cast<int>(out.text.size());
         range.length = static_cast<int>(t.size());
-        range.format.setFont(fontOf(run));
+        range.format = formatOf(run).format;
         out.formats.push_back(range);
         out.text += t;
     }
@@ -90,7 +121,7 @@ Qt::Alignment alignmentOf(rtf::Align a) {
 }
 
 std::unique_ptr<QTextLayout> layOut(const ParagraphText& pt, const rtf::Paragraph& p, int from, int length, qreal width) {
-    auto layout = std::make_unique<QTextLayout>(pt.text.mid(from, length), fontOf(formatRun(p)));
+    auto layout = std::make_unique<QTextLayout>(pt.text.mid(from, length), formatOf(formatRun(p)).qfont);
     QList<QTextLayout::FormatRange> formats;
     for (QTextLayout::FormatRange r : pt.formats) {
         const int start = std::max(r.start, from), end = std::min(r.start + r.length, from + length);
@@ -149,6 +180,26 @@ void forEachLine(const ParagraphText& pt, const rtf::Paragraph& p, int from, qre
     }
 }
 
+// Calls onLine(line, y) for each line of a cell that painting shows: from the top of `box`,
+// each line that starts above its bottom edge; emptyHeight gives an empty paragraph's height.
+template <class EmptyHeight, class OnLine>
+void forEachCellLine(const rtf::Cell& cell, const QRectF& box, EmptyHeight emptyHeight, OnLine onLine) {
+    qreal y = box.top();
+    for (const rtf::Paragraph& p : cell.paragraphs) {
+        if (y >= box.bottom()) break;
+        const ParagraphText pt = paragraphText(p);
+        if (pt.text.isEmpty()) {
+            y += emptyHeight(formatRun(p));
+            continue;
+        }
+        forEachLine(pt, p, 0, box.width(), [&](const QTextLine& line, int) {
+            onLine(line, y);
+            y += line.height();
+            return y < box.bottom();
+        });
+    }
+}
+
 QRectF pageRect(const QSizeF& paper) { return QRectF(QPointF(0, 0), paper); }
 
 }  // namespace
@@ -160,11 +211,31 @@ struct PageRenderer::Fragment {
     QRectF box;        // the paragraph lines' top-left and width, or the cell's rectangle
     int textFrom = 0;  // the first line's start in the paragraph's text
     int lines = 0;
+    std::size_t runsBegin = 0, runsEnd = 0;  // its glyph runs in the page's
+    // Underlined (or struck) text is drawn from its layout: Qt places a glyph run's
+    // decorations wrongly under a scaled painter.
+    bool decorated = false;
+};
+
+// The glyphs of one font in one line, as the layout placed them: painting draws these and
+// lays nothing out again. Compact, as a long merge keeps every page's glyphs.
+struct PageRenderer::KeptRun {
+    float dy = 0;             // where the line's layout is drawn from, below the fragment's top
+    std::uint32_t first = 0;  // the glyphs' place in the page's arrays
+    std::uint32_t count = 0;
+    std::uint32_t font = 0;   // in fonts_
+    float y = 0;              // the baseline in the layout, when every glyph sits on it
+    std::uint32_t yFirst = 0;  // each glyph's own y, when not flat
+    bool flat = true;
+    bool underline = false, overline = false, strikeOut = false;
 };
 
 struct PageRenderer::Page {
     std::vector<Fragment> fragments;
     std::size_t cellsBegin = 0, cellsEnd = 0;
+    std::vector<KeptRun> runs;
+    std::vector<quint32> glyphs;
+    std::vector<float> xs, ys;  // layout positions; ys only for runs that are not flat
 };
 
 class PageRenderer::Layout {
@@ -219,6 +290,42 @@ private:
         return h;
     }
 
+    std::uint32_t fontIndex(const QRawFont& font) {
+        if (lastFont_ < r_.fonts_.size() && r_.fonts_[lastFont_] == font) return static_cast<std::uint32_t>(lastFont_);
+        auto it = std::find(r_.fonts_.begin(), r_.fonts_.end(), font);
+        lastFont_ = static_cast<std::size_t>(it - r_.fonts_.begin());
+        if (it == r_.fonts_.end()) r_.fonts_.push_back(font);
+        return static_cast<std::uint32_t>(lastFont_);
+    }
+
+    // The line's glyphs as the layout placed them, drawn later from `top` (twips below the
+    // fragment's top) at the fragment's left edge.
+    void keep(Page& page, const QTextLine& line, qreal top) {
+        for (const QGlyphRun& g : line.glyphRuns()) {
+            const QList<quint32> indexes = g.glyphIndexes();
+            const QList<QPointF> positions = g.positions();
+            if (indexes.isEmpty() || positions.size() != indexes.size()) continue;
+            KeptRun k;
+            k.dy = static_cast<float>(top);
+            k.first = static_cast<std::uint32_t>(page.glyphs.size());
+            k.count = static_cast<std::uint32_t>(indexes.size());
+            k.font = fontIndex(g.rawFont());
+            k.y = static_cast<float>(positions.front().y());
+            k.underline = g.underline();
+            k.overline = g.overline();
+            k.strikeOut = g.strikeOut();
+            for (const QPointF& at : positions) k.flat = k.flat && at.y() == positions.front().y();
+            k.yFirst = static_cast<std::uint32_t>(page.ys.size());
+            for (qsizetype i = 0; i < indexes.size(); ++i) {
+                page.glyphs.push_back(indexes[i]);
+                page.xs.push_back(static_cast<float>(positions[i].x()));
+            }
+            if (!k.flat)
+                for (const QPointF& at : positions) page.ys.push_back(static_cast<float>(at.y()));
+            page.runs.push_back(k);
+        }
+    }
+
     void paragraph(const rtf::Paragraph& p) {
         const ParagraphText pt = paragraphText(p);
         if (pt.text.isEmpty()) {
@@ -233,16 +340,35 @@ private:
                 if (!newPage()) return false;
                 f = nullptr;
             }
+            Page& page = r_.pages_.back();
             if (!f) {
-                r_.pages_.back().fragments.push_back(
-                    Fragment{&p, nullptr, QRectF(r_.body_.left(), y_, r_.body_.width(), 0), start, 0});
-                f = &r_.pages_.back().fragments.back();
+                page.fragments.push_back(Fragment{&p, nullptr, QRectF(r_.body_.left(), y_, r_.body_.width(), 0), start, 0,
+                                                  page.runs.size(), page.runs.size()});
+                f = &page.fragments.back();
             }
             ++f->lines;
             f->box.setHeight(f->box.height() + line.height());
+            keep(page, line, y_ - line.y() - f->box.top());
+            f->runsEnd = page.runs.size();
+            f->decorated = f->decorated || decorated(page, *f);
             y_ += line.height();
             return true;
         });
+    }
+
+    // A cell's lines as painting shows them.
+    void keepCell(Page& page, Fragment& f) {
+        forEachCellLine(
+            *f.cell, f.box, [this](const rtf::Run& run) { return emptyHeight(run); },
+            [&](const QTextLine& line, qreal y) { keep(page, line, y - line.y() - f.box.top()); });
+        f.runsEnd = page.runs.size();
+        f.decorated = decorated(page, f);
+    }
+
+    static bool decorated(const Page& page, const Fragment& f) {
+        for (std::size_t i = f.runsBegin; i < f.runsEnd; ++i)
+            if (page.runs[i].underline || page.runs[i].overline || page.runs[i].strikeOut) return true;
+        return false;
     }
 
     // The height a cell's content needs at its width, counted no further than `enough`.
@@ -299,8 +425,11 @@ private:
                 const bool hasText = std::any_of(paras.begin(), paras.end(), [](const rtf::Paragraph& p) {
                     return std::any_of(p.runs.begin(), p.runs.end(), [](const rtf::Run& run) { return !run.text.empty(); });
                 });
-                if (hasText && !visible.isEmpty())
-                    r_.pages_.back().fragments.push_back(Fragment{nullptr, &row.cells[ci], rect, 0, 0});
+                if (hasText && !visible.isEmpty()) {
+                    Page& page = r_.pages_.back();
+                    page.fragments.push_back(Fragment{nullptr, &row.cells[ci], rect, 0, 0, page.runs.size(), page.runs.size()});
+                    keepCell(page, page.fragments.back());
+                }
             }
             y_ += height;
         }
@@ -309,6 +438,7 @@ private:
     PageRenderer& r_;
     qreal y_ = 0;
     bool full_ = false;
+    std::size_t lastFont_ = 0;
     QHash<QString, qreal> emptyHeights_;
 };
 
@@ -354,37 +484,24 @@ void PageRenderer::paintPage(QPainter& painter, int index, const QRectF& target,
     painter.setPen(Qt::black);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
-    // Only what the painter's clip can show is laid out again.
+    // Only what the painter's clip can show is drawn.
     const QRectF shown = painter.clipBoundingRect().isEmpty() ? pageRect(paper_) : painter.clipBoundingRect();
     const Page& page = pages_[static_cast<std::size_t>(index)];
     for (const Fragment& f : page.fragments) {
         if (!f.box.adjusted(0, 0, 0, 1).intersects(shown)) continue;
         if (f.paragraph) {
-            int left = f.lines;
-            qreal y = f.box.top();
-            forEachLine(paragraphText(*f.paragraph), *f.paragraph, f.textFrom, f.box.width(), [&](const QTextLine& line, int) {
-                line.draw(&painter, QPointF(f.box.left(), y - line.y()));
-                y += line.height();
-                return --left > 0;
-            });
+            if (f.decorated)
+                paintLaidOutAgain(painter, f);
+            else
+                paintRuns(painter, page, f);
             continue;
         }
         painter.save();
         painter.setClipRect(f.box, Qt::IntersectClip);
-        qreal y = f.box.top();
-        for (const rtf::Paragraph& p : f.cell->paragraphs) {
-            if (y >= f.box.bottom()) break;
-            const ParagraphText pt = paragraphText(p);
-            if (pt.text.isEmpty()) {
-                y += emptyLineHeight(formatRun(p));
-                continue;
-            }
-            forEachLine(pt, p, 0, f.box.width(), [&](const QTextLine& line, int) {
-                line.draw(&painter, QPointF(f.box.left(), y - line.y()));
-                y += line.height();
-                return y < f.box.bottom();
-            });
-        }
+        if (f.decorated)
+            paintLaidOutAgain(painter, f);
+        else
+            paintRuns(painter, page, f);
         painter.restore();
     }
 
@@ -397,6 +514,46 @@ void PageRenderer::paintPage(QPainter& painter, int index, const QRectF& target,
             if (cells_[i].rect.width() > 0) painter.drawRect(cells_[i].rect);
     }
     painter.restore();
+}
+
+void PageRenderer::paintRuns(QPainter& painter, const Page& page, const Fragment& f) const {
+    QGlyphRun run;
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    for (std::size_t i = f.runsBegin; i < f.runsEnd; ++i) {
+        const KeptRun& k = page.runs[i];
+        // Placed where they go: Qt draws a run's underline from its positions alone.
+        const qreal left = f.box.left(), top = f.box.top() + k.dy;
+        indexes.resize(k.count);
+        positions.resize(k.count);
+        for (std::uint32_t g = 0; g < k.count; ++g) {
+            indexes[g] = page.glyphs[k.first + g];
+            positions[g] = QPointF(left + page.xs[k.first + g], top + (k.flat ? k.y : page.ys[k.yFirst + g]));
+        }
+        run.setRawFont(fonts_[k.font]);
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        run.setUnderline(k.underline);
+        run.setOverline(k.overline);
+        run.setStrikeOut(k.strikeOut);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+}
+
+void PageRenderer::paintLaidOutAgain(QPainter& painter, const Fragment& f) const {
+    if (f.paragraph) {
+        int left = f.lines;
+        qreal y = f.box.top();
+        forEachLine(paragraphText(*f.paragraph), *f.paragraph, f.textFrom, f.box.width(), [&](const QTextLine& line, int) {
+            line.draw(&painter, QPointF(f.box.left(), y - line.y()));
+            y += line.height();
+            return --left > 0;
+        });
+        return;
+    }
+    forEachCellLine(*f.cell, f.box, emptyLineHeight, [&](const QTextLine& line, qreal y) {
+        line.draw(&painter, QPointF(f.box.left(), y - line.y()));
+    });
 }
 
 bool PageRenderer::print(QPrinter& printer) const {

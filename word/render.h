@@ -2,6 +2,7 @@
 // The one page renderer: lays a document out into pages and paints them. The main window's
 // page view, the print preview and printing all paint through it, so what the screen shows
 // is what prints.
+#include <QRawFont>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -59,11 +60,15 @@ public:
 
 private:
     struct Fragment;
+    struct KeptRun;
     struct Page;
     class Layout;
+    void paintRuns(QPainter& painter, const Page& page, const Fragment& f) const;
+    void paintLaidOutAgain(QPainter& painter, const Fragment& f) const;
     std::shared_ptr<const rtf::Document> doc_;
     std::vector<Page> pages_;
     std::vector<CellBox> cells_;
+    std::vector<QRawFont> fonts_;  // the fonts of the kept glyph runs
     QSizeF paper_;
     QRectF body_;
     bool truncated_ = false;

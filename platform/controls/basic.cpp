@@ -1,12 +1,13 @@
 #include "platform/controls/basic.h"
 
-#include <QCollator>
+#include "platform/controls/listrows.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -350,106 +351,150 @@ std::optional<QString> TextBox::property(const QString& name, int arg) const {
 
 // --- ListBox
 
-ListBox::ListBox(Form& form, QString name, int index) : Control(form, std::move(name), index, new QListWidget) {
+class ListBox::Quiet {
+public:
+    explicit Quiet(ListBox& l) : l_(l) { ++l_.quiet_; }
+    ~Quiet() { --l_.quiet_; }
+
+private:
+    ListBox& l_;
+};
+
+ListBox::ListBox(Form& form, QString name, int index) : Control(form, std::move(name), index, new QListView) {
+    rows_ = new ListRows(list());
+    list()->setModel(rows_);
     list()->setItemDelegate(new TabStopDelegate(this, list()));
     list()->setSelectionMode(QAbstractItemView::SingleSelection);
     list()->setUniformItemSizes(true);
     tabStops_ = {};
-    QObject::connect(list(), &QListWidget::currentRowChanged, list(), [this](int) { Fire(Click); });
-    QObject::connect(list(), &QListWidget::itemDoubleClicked, list(), [this] { Fire(DblClick); });
+    QObject::connect(list()->selectionModel(), &QItemSelectionModel::currentChanged, list(), [this] {
+        if (!quiet_) Fire(Click);
+    });
+    QObject::connect(list(), &QAbstractItemView::doubleClicked, list(), [this] {
+        if (!quiet_) Fire(DblClick);
+    });
 }
-QListWidget* ListBox::list() const { return static_cast<QListWidget*>(widget()); }
+ListBox::~ListBox() = default;
+QListView* ListBox::list() const { return static_cast<QListView*>(widget()); }
+
+void ListBox::setSorted(bool s) {
+    sorted_ = s;
+    if (s && !order_) order_ = std::make_unique<ListOrder>();
+}
 
 void ListBox::AddItem(const QString& item, int index) {
-    SignalBlock block(list());
-    int row = index < 0 ? list()->count() : std::min(index, list()->count());
+    Quiet quiet(*this);
+    int row = index < 0 ? rows_->count() : std::min(index, rows_->count());
     if (sorted_ && index < 0) {
-        // After the last row that sorts before or with it: letter case ignored, locale order.
-        static const QCollator collator = [] {
-            QCollator c;
-            c.setCaseSensitivity(Qt::CaseInsensitive);
-            return c;
-        }();
-        int lo = 0, hi = list()->count();
+        // After the last row that sorts before or with it.
+        int lo = 0, hi = rows_->count();
         while (lo < hi) {
             const int mid = lo + (hi - lo) / 2;
-            if (collator.compare(list()->item(mid)->text(), item) <= 0)
+            if (order_->compare(rows_->at(mid).text, item) <= 0)
                 lo = mid + 1;
             else
                 hi = mid;
         }
         row = lo;
     }
-    auto* it = new QListWidgetItem(item);
-    it->setData(Qt::UserRole, 0);
-    list()->insertItem(row, it);
+    rows_->insert(row, ListRow{item, 0});
     newIndex_ = row;
 }
+void ListBox::AddItems(std::vector<ListRow> rows) {
+    if (rows.empty()) return;
+    Quiet quiet(*this);
+    const int given = static_cast<int>(rows.size());
+    // The selected row stays selected where it lands, as with rows added one by one.
+    int current = ListIndex();
+    std::vector<ListRow> all;
+    all.reserve(static_cast<std::size_t>(rows_->count() + given));
+    for (int i = 0; i < rows_->count(); ++i) all.push_back(rows_->at(i));
+    if (!sorted_) {
+        newIndex_ = static_cast<int>(all.size()) + given - 1;
+        std::move(rows.begin(), rows.end(), std::back_inserter(all));
+    } else {
+        // One sort of the new rows, merged after the rows already there that sort with them.
+        std::vector<const QString*> texts;
+        texts.reserve(rows.size());
+        for (const ListRow& r : rows) texts.push_back(&r.text);
+        const std::vector<int> order = order_->sorted(texts);
+        std::vector<ListRow> merged;
+        merged.reserve(all.size() + rows.size());
+        std::size_t a = 0, b = 0;
+        while (a < all.size() || b < order.size()) {
+            const bool takeNew =
+                a == all.size() ||
+                (b < order.size() && order_->compare(all[a].text, rows[static_cast<std::size_t>(order[b])].text) > 0);
+            if (takeNew) {
+                if (order[b] == given - 1) newIndex_ = static_cast<int>(merged.size());
+                merged.push_back(std::move(rows[static_cast<std::size_t>(order[b++])]));
+            } else {
+                if (static_cast<int>(a) == current) current = static_cast<int>(merged.size());
+                merged.push_back(std::move(all[a++]));
+            }
+        }
+        all = std::move(merged);
+    }
+    rows_->assign(std::move(all));
+    if (current >= 0) list()->selectionModel()->setCurrentIndex(rows_->index(current), QItemSelectionModel::ClearAndSelect);
+}
 void ListBox::RemoveItem(int index) {
-    if (index < 0 || index >= list()->count()) return;
-    SignalBlock block(list());
-    delete list()->takeItem(index);
+    if (index < 0 || index >= rows_->count()) return;
+    Quiet quiet(*this);
+    rows_->remove(index);
 }
 void ListBox::Clear() {
-    SignalBlock block(list());
-    list()->clear();
+    Quiet quiet(*this);
+    rows_->assign({});
     newIndex_ = -1;
 }
-int ListBox::ListCount() const { return list()->count(); }
+int ListBox::ListCount() const { return rows_->count(); }
 QString ListBox::List(int index) const {
-    auto* it = list()->item(index);
-    return it ? it->text() : QString();
+    return index >= 0 && index < rows_->count() ? rows_->at(index).text : QString();
 }
 void ListBox::setList(int index, const QString& text) {
-    if (auto* it = list()->item(index)) it->setText(text);
+    if (index >= 0 && index < rows_->count()) rows_->setText(index, text);
 }
 int ListBox::ListIndex() const {
-    auto* it = list()->currentItem();
-    return it && it->isSelected() ? list()->row(it) : -1;
+    const QModelIndex current = list()->selectionModel()->currentIndex();
+    return current.isValid() && list()->selectionModel()->isSelected(current) ? current.row() : -1;
 }
 void ListBox::setListIndex(int index) {
-    if (index < -1 || index >= list()->count()) return;
+    if (index < -1 || index >= rows_->count()) return;
     if (index == ListIndex()) return;
     {
-        SignalBlock block(list());
+        Quiet quiet(*this);
         if (index < 0) {
             list()->clearSelection();
-            list()->setCurrentRow(-1);
+            list()->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::ClearAndSelect);
         } else {
-            list()->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-            list()->scrollToItem(list()->item(index));
+            const QModelIndex at = rows_->index(index);
+            list()->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+            list()->scrollTo(at);
         }
     }
     Fire(Click);
 }
 QString ListBox::Text() const { return ListIndex() < 0 ? QString() : List(ListIndex()); }
-int ListBox::ItemData(int index) const {
-    auto* it = list()->item(index);
-    return it ? it->data(Qt::UserRole).toInt() : 0;
-}
+int ListBox::ItemData(int index) const { return index >= 0 && index < rows_->count() ? rows_->at(index).data : 0; }
 void ListBox::setItemData(int index, int data) {
-    if (auto* it = list()->item(index)) it->setData(Qt::UserRole, data);
+    if (index >= 0 && index < rows_->count()) rows_->setData(index, data);
 }
 int ListBox::TopIndex() const {
     QModelIndex top = list()->indexAt(QPoint(1, 1));
     return top.isValid() ? top.row() : 0;
 }
 void ListBox::setTopIndex(int index) {
-    if (auto* it = list()->item(index)) list()->scrollToItem(it, QAbstractItemView::PositionAtTop);
+    if (index >= 0 && index < rows_->count()) list()->scrollTo(rows_->index(index), QAbstractItemView::PositionAtTop);
 }
 void ListBox::setTabStops(const std::vector<int>& dialogUnits) {
     tabStops_ = dialogUnits;
     list()->viewport()->update();
 }
 int ListBox::FindString(int start, const QString& prefix) const {
-    const int n = list()->count();
+    const int n = rows_->count();
     if (n == 0) return -1;
-    int first = (start < 0 || start >= n) ? 0 : start + 1;
-    for (int k = 0; k < n; ++k) {
-        int row = (first + k) % n;
-        if (list()->item(row)->text().startsWith(prefix, Qt::CaseInsensitive)) return row;
-    }
-    return -1;
+    return rows_->find((start < 0 || start >= n) ? 0 : (start + 1) % n, prefix);
 }
 std::optional<QString> ListBox::property(const QString& name, int arg) const {
     if (name == QLatin1String("ListIndex")) return QString::number(ListIndex());
@@ -473,8 +518,8 @@ bool ListBox::userDblClick() {
 bool ListBox::userSelect(int row) {
     if (!enabled_ || row < 0 || row >= ListCount()) return false;
     SetFocus();
-    // As a click on the row: the selection changes and Click follows from the list's signal.
-    list()->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    // As a click on the row: the selection changes and Click follows from the view.
+    list()->selectionModel()->setCurrentIndex(rows_->index(row), QItemSelectionModel::ClearAndSelect);
     return true;
 }
 bool ListBox::userSelectText(const QString& text) {

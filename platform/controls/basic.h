@@ -14,7 +14,7 @@ class QLabel;
 class QGroupBox;
 class QRadioButton;
 class QLineEdit;
-class QListWidget;
+class QListView;
 
 namespace vb {
 
@@ -123,10 +123,21 @@ private:
     QLineEdit* edit() const;
 };
 
+struct ListRow {
+    QString text;
+    int data = 0;
+};
+class ListRows;
+class ListOrder;
+
 class ListBox : public Control {
 public:
     ListBox(Form& form, QString name, int index = -1);
+    ~ListBox() override;
     void AddItem(const QString& item, int index = -1);
+    // Many rows at once, each with its item data, in the order given; a sorted list places
+    // them where one AddItem after another would. NewIndex is the last given row's.
+    void AddItems(std::vector<ListRow> rows);
     void RemoveItem(int index);
     void Clear();
     int ListCount() const;
@@ -140,7 +151,7 @@ public:
     int ItemData(int index) const;
     void setItemData(int index, int data);
     bool Sorted() const { return sorted_; }
-    void setSorted(bool s) { sorted_ = s; }
+    void setSorted(bool s);
     int TopIndex() const;
     void setTopIndex(int index);
     // LB_SETTABSTOPS: stops in dialog units (4 to an average character width).
@@ -158,7 +169,12 @@ public:
     bool userSelectText(const QString& text) override;
 
 private:
-    QListWidget* list() const;
+    QListView* list() const;
+    // Selection changes made by the program itself raise Click once, not through the view.
+    class Quiet;
+    ListRows* rows_;
+    std::unique_ptr<ListOrder> order_;
+    int quiet_ = 0;
     int newIndex_ = -1;
     bool sorted_ = false;
     std::vector<int> tabStops_;

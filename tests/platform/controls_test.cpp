@@ -227,6 +227,64 @@ TEST_F(DesktopTest, ListBoxSearchSortAndData) {
     EXPECT_EQ(l.ListIndex(), -1);
 }
 
+// Rows added at once land where one AddItem after another would put them, in the C locale
+// (Qt has no case-blind sort keys there) as in a real one; equal names keep their order.
+TEST_F(DesktopTest, ListBoxRowsAddedAtOnceSortAsRowsAddedOneByOne) {
+    const QStringList names = {"b20", "A10", "a10", "", "Äiti", "aiti", "Öljy", "ola", "ß", "ss", "Zeta",
+                               "zeta", "ZETA", "10", "9", "é", "E", "\u00e4", "aa", "Aa", "tarra 2", "Tarra 10"};
+    for (const char* locale : {"C", "fi_FI", "en_US"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        auto* f = static_cast<TestForm*>(Make(QStringLiteral("frm") + locale));
+        TestForm other(QStringLiteral("frmOther"));
+        vb::ListBox& one = f->list;
+        vb::ListBox& many = other.list;
+        one.setSorted(true);
+        many.setSorted(true);
+        std::vector<vb::ListRow> rows;
+        // Two rounds: the second merges into rows already there.
+        for (int round = 0; round < 2; ++round) {
+            rows.clear();
+            for (int i = 0; i < names.size(); ++i) {
+                one.AddItem(names[i]);
+                one.setItemData(one.NewIndex(), round * 100 + i);
+                rows.push_back({names[i], round * 100 + i});
+            }
+            many.AddItems(rows);
+            EXPECT_EQ(many.NewIndex(), one.NewIndex()) << locale;
+        }
+        ASSERT_EQ(many.ListCount(), one.ListCount());
+        for (int i = 0; i < one.ListCount(); ++i) {
+            EXPECT_EQ(many.List(i), one.List(i)) << locale << " row " << i;
+            EXPECT_EQ(many.ItemData(i), one.ItemData(i)) << locale << " row " << i;
+        }
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(DesktopTest, ListBoxKeepsTheSelectionAndStaysQuietWhenRowsAreAdded) {
+    auto* f = static_cast<TestForm*>(Make("frmA"));
+    vb::ListBox& l = f->list;
+    int clicks = 0;
+    l.Click = [&] { ++clicks; };
+    l.setSorted(true);
+    l.AddItems({{"m", 1}, {"x", 2}});
+    l.setListIndex(0);
+    EXPECT_EQ(clicks, 1);
+    l.AddItems({{"a", 3}, {"b", 4}});
+    EXPECT_EQ(l.ListIndex(), 2);
+    EXPECT_EQ(l.Text(), "m");
+    l.Clear();
+    EXPECT_EQ(l.ListIndex(), -1);
+    EXPECT_EQ(clicks, 1);
+    // The type-ahead search: the first-letter check passes over rows that cannot match.
+    l.setSorted(false);
+    l.AddItems({{"Äx", 1}, {"äy", 2}, {"", 3}, {"ÄY2", 4}});
+    EXPECT_EQ(l.FindString(-1, "äY"), 1);
+    EXPECT_EQ(l.FindString(1, "äY"), 3);
+    EXPECT_EQ(l.FindString(-1, ""), 0);
+    EXPECT_EQ(l.FindString(-1, "b"), -1);
+}
+
 TEST_F(DesktopTest, ControlArraysLoadFromElementZero) {
     auto* f = static_cast<TestForm*>(Make("frmA"));
     f->opt(0).setFont(vb::MakeFont("Arial", 12));

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QTextLayout>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -223,6 +224,84 @@ QStringList MediaBoxes(const QString& path) {
     QRegularExpression re(QStringLiteral("/MediaBox\\s*\\[\\s*([^\\]]*)\\]"));
     for (auto it = re.globalMatch(text); it.hasNext();) boxes << it.next().captured(1).simplified();
     return boxes;
+}
+
+// Painting draws what the layout kept: the same page as the text laid out and drawn anew,
+// underline and marks set off the baseline included, in the body and in a clipped cell.
+TEST(RenderPaint, KeptGlyphsPaintAsTheTextLaidOutAgain) {
+    rtf::Document d = Letter();
+    rtf::Paragraph p = Para(u"Ta\u0301rra Kolme 5 ");
+    rtf::Run under = p.runs.front();
+    under.text = u"alleviivattu";
+    under.underline = true;
+    under.bold = true;
+    p.runs.push_back(under);
+    d.blocks.emplace_back(p);
+    rtf::Table t;
+    t.rows.push_back(Row({2000}, -300, u"leikattu so\u0301lu jonka teksti jatkuu rivilta toiselle"));
+    d.blocks.emplace_back(t);
+    const PageRenderer r(d);
+    const double scale = 0.1;
+    QImage painted((r.pageSize() * scale).toSize(), QImage::Format_RGB32);
+    {
+        QPainter painter(&painted);
+        r.paintPage(painter, 0, QRectF(QPointF(0, 0), r.pageSize() * scale));
+    }
+    // The same texts drawn straight from fresh layouts at the places the renderer gives.
+    QImage drawn(painted.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        painter.scale(scale, scale);
+        painter.setPen(Qt::black);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        auto font = [](const rtf::Run& run) {
+            QFont f(run.font.empty() ? QStringLiteral("Times New Roman") : QString::fromStdU16String(run.font));
+            f.setPixelSize(run.halfPoints * 10);
+            f.setBold(run.bold);
+            f.setUnderline(run.underline);
+            f.setHintingPreference(QFont::PreferNoHinting);
+            return f;
+        };
+        QTextLayout body(QString::fromStdU16String(p.text()), font(p.runs[0]));
+        QTextLayout::FormatRange second;
+        second.start = static_cast<int>(p.runs[0].text.size());
+        second.length = static_cast<int>(under.text.size());
+        second.format.setFont(font(under));
+        body.setFormats({second});
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        body.setTextOption(wrap);
+        body.beginLayout();
+        QTextLine line = body.createLine();
+        line.setLeadingIncluded(true);
+        line.setLineWidth(r.bodyRect().width());
+        body.endLayout();
+        body.draw(&painter, r.bodyRect().topLeft());
+        const QRectF cell = r.cells().front().rect;
+        painter.setClipRect(cell);
+        QTextLayout inCell(QString::fromStdU16String(t.rows[0].cells[0].paragraphs[0].text()), font(t.rows[0].cells[0].paragraphs[0].runs[0]));
+        inCell.setTextOption(wrap);
+        inCell.beginLayout();
+        qreal y = 0;
+        for (QTextLine l = inCell.createLine(); l.isValid(); l = inCell.createLine()) {
+            l.setLeadingIncluded(true);
+            l.setLineWidth(cell.width());
+            l.setPosition(QPointF(0, y));
+            y += l.height();
+        }
+        inCell.endLayout();
+        inCell.draw(&painter, cell.topLeft());
+    }
+    int differ = 0, minY = 1 << 30, maxY = -1;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            if (painted.pixel(x, y) != drawn.pixel(x, y)) {
+                ++differ;
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    EXPECT_EQ(differ, 0) << "rows " << minY << " to " << maxY;
 }
 
 TEST(RenderPdf, PagesHaveTheDocumentsPaperSize) {

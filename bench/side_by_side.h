@@ -1,0 +1,78 @@
+#pragma once
+// Measures taken side by side in the same run, so that a loaded machine shifts both alike:
+// rounds of the program and its peer or floor in turn, compared by their medians.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+// A program built beside the benchmarks: in build/bench or build/bin.
+inline QString BuiltProgram(const QString& name) {
+    const QString here = QCoreApplication::applicationDirPath();
+    return QFileInfo::exists(here + QLatin1Char('/') + name) ? here + QLatin1Char('/') + name
+                                                            : here + QStringLiteral("/../bin/") + name;
+}
+
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Milliseconds of one call; false from `work` marks the round as failed.
+inline double TimeMs(const std::function<bool()>& work, bool* ok) {
+    QElapsedTimer t;
+    t.start();
+    const bool done = work();
+    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    if (!done) *ok = false;
+    return ms;
+}
+
+// The acceptance driver's sandbox on a memory file system where there is one, so that the
+// measure is the program's and not the disk's (creating files on a busy disk varies by tens of ms).
+inline QProcessEnvironment SandboxInMemory() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable()) env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/dev/shm"));
+    return env;
+}
+
+// Runs one whole process to its end; true when it ended with status 0.
+inline bool RunProcess(const QString& program, const QStringList& args,
+                       const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(program, args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+struct Pair {
+    double ours = 0;  // median ms
+    double floor = 0;
+    bool ok = true;
+    double ratio() const { return floor > 0 ? ours / floor : 0; }
+};
+
+inline Pair SideBySide(int rounds, const std::function<bool()>& ours, const std::function<bool()>& floor) {
+    Pair p;
+    std::vector<double> a, b;
+    for (int i = 0; i < rounds; ++i) {
+        a.push_back(TimeMs(ours, &p.ok));
+        b.push_back(TimeMs(floor, &p.ok));
+    }
+    p.ours = Median(a);
+    p.floor = Median(b);
+    return p;
+}
+
+}  // namespace bench
