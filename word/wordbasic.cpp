@@ -6,6 +6,7 @@
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "platform/label_limits.h"
+#include "platform/label_pitch.h"
 #include "platform/measure.h"
 #include "platform/windows.h"
 #include "platform/wordbasic_ids.h"
@@ -556,11 +557,11 @@ private:
         for (int r = 0; r < down; ++r) {
             rtf::Row row;
             row.height = -vertical;
-            int edge = 0;
             for (int c = 0; c < across; ++c) {
-                row.cells.push_back(rtf::Cell{{rtf::Paragraph{}}, edge += labelWidth});
+                const int start = platform::LabelStart(0, horizontal, c);
+                row.cells.push_back(rtf::Cell{{rtf::Paragraph{}}, start + labelWidth});
                 if (c + 1 < across && horizontal > labelWidth)
-                    row.cells.push_back(rtf::Cell{{rtf::Paragraph{}}, edge += horizontal - labelWidth});
+                    row.cells.push_back(rtf::Cell{{rtf::Paragraph{}}, platform::LabelStart(0, horizontal, c + 1)});
             }
             t.rows.push_back(std::move(row));
         }
