@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "catalogue/modBinFile.h"
+#include "platform/label_pitch.h"
 
 // The sheet pictures of the product page and the different-labels page: one sixth of life size.
 constexpr int kSheetPictureTwipsPerInch = 240;
@@ -42,8 +43,8 @@ struct LabelGrid {
     }
 
     // Column and row from 0.
-    T labelLeft(int column) const { return left + hPitch * static_cast<T>(column); }
-    T labelTop(int row) const { return top + vPitch * static_cast<T>(row); }
+    T labelLeft(int column) const { return platform::LabelStart(left, hPitch, column); }
+    T labelTop(int row) const { return platform::LabelStart(top, vPitch, row); }
 
     // The text area inside the insets.
     T textWidth() const { return width - insetLeft - insetRight; }

@@ -163,17 +163,24 @@ int LiveDesktop::askMessage(const QString& text, int style, const QString& title
     std::map<QAbstractButton*, int> answers;
     bool first = true;
     for (int answer : styleButtons(style)) {
-        QMessageBox::StandardButton sb = QMessageBox::Ok;
-        switch (answer) {
-        case IDOK: sb = QMessageBox::Ok; break;
-        case IDCANCEL: sb = QMessageBox::Cancel; break;
-        case IDABORT: sb = QMessageBox::Abort; break;
-        case IDRETRY: sb = QMessageBox::Retry; break;
-        case IDIGNORE: sb = QMessageBox::Ignore; break;
-        case IDYES: sb = QMessageBox::Yes; break;
-        case IDNO: sb = QMessageBox::No; break;
-        }
-        QPushButton* b = box.addButton(sb);
+        // The system's own button texts, in the language of the texts: a question that says
+        // "napsauta Ei" must have a button that reads "Ei".
+        struct Button {
+            int answer;
+            QMessageBox::StandardButton standard;
+            const char* text;
+        };
+        static const Button kButtons[] = {
+            {IDOK, QMessageBox::Ok, "OK"},          {IDCANCEL, QMessageBox::Cancel, "Peruuta"},
+            {IDABORT, QMessageBox::Abort, "&Keskeytä"}, {IDRETRY, QMessageBox::Retry, "&Yritä uudelleen"},
+            {IDIGNORE, QMessageBox::Ignore, "&Ohita"},  {IDYES, QMessageBox::Yes, "&Kyllä"},
+            {IDNO, QMessageBox::No, "&Ei"},
+        };
+        const Button* kind = &kButtons[0];
+        for (const Button& k : kButtons)
+            if (k.answer == answer) kind = &k;
+        QPushButton* b = box.addButton(kind->standard);
+        b->setText(QString::fromUtf8(kind->text));
         answers[b] = answer;
         if (first) box.setDefaultButton(b);
         first = false;

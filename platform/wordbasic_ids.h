@@ -57,6 +57,19 @@ enum Command : int {
     EditClear = 49170,              // deletes the selection, or characters after (before) the point
 };
 
+// What SelInfo tells of the selection's table.
+namespace SelInfoType {
+enum : int {
+    InTable = 12,      // -1 in a table, 0 outside
+    StartRow = 13,     // row of the selection's start, from 1
+    EndRow = 14,
+    Rows = 15,         // rows of the table
+    StartColumn = 16,  // cell of the selection's start in its row, from 1
+    EndColumn = 17,
+    MostColumns = 18,  // the most cells in a selected row
+};
+}
+
 // Named arguments by command. A name stands for the argument's dispatch id; commands that take
 // their arguments by position have none here.
 namespace OpenDataSourceArg {

@@ -36,8 +36,12 @@ Settings readSettings() {
         return v->type == platform::REG_SZ ? v->text : QString::number(v->number);
     };
     if (auto v = sz(QStringLiteral("Version"))) s.version = v->toInt() == 7 ? 7 : 8;
-    s.documentFolder = sz(QStringLiteral("DocumentFolder"))
-                           .value_or(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    // Without a setting, the user's documents folder; where the account has none, the home
+    // folder, so that a list can be saved where the wizard looks first.
+    s.documentFolder = sz(QStringLiteral("DocumentFolder")).value_or([] {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return QFileInfo(documents).isDir() ? documents : QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    }());
     s.userAddress = sz(QStringLiteral("UserAddress")).value_or(QString());
     if (auto v = sz(QStringLiteral("SmartCutPaste"))) s.smartCutPaste = v->toInt() != 0;
     return s;

@@ -95,7 +95,7 @@ DataForm::DataForm(Application& app, Document& doc, QWidget* parentWindow, platf
         edits_.push_back(edit);
     }
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* add = new QPushButton(QStringLiteral("&Lisää uusi"), this);
+    auto* add = new QPushButton(QStringLiteral("&Uusi"), this);
     delete_ = new QPushButton(QStringLiteral("&Poista"), this);
     previous_ = new QPushButton(QStringLiteral("<"), this);
     next_ = new QPushButton(QStringLiteral(">"), this);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/wordbasic_ids.h"
+
 namespace word {
 
 using rtf::Block;
@@ -831,16 +833,17 @@ void Editor::setRowHeight(std::optional<int> height, std::optional<int> leftInde
 std::optional<int> Editor::selectionInfo(int kind) const {
     const Place s = sel_.start(), e = sel_.end();
     const bool inTable = s.inTable() && e.inTable() && s.block == e.block;
-    if (kind == 12) return inTable ? -1 : 0;
-    if (kind < 13 || kind > 18) return std::nullopt;
+    namespace K = wb::SelInfoType;
+    if (kind == K::InTable) return inTable ? -1 : 0;
+    if (kind < K::StartRow || kind > K::MostColumns) return std::nullopt;
     if (!inTable) return -1;
     const Table& t = std::get<Table>(doc_.blocks[static_cast<std::size_t>(s.block)]);
     switch (kind) {
-    case 13: return s.row + 1;
-    case 14: return e.row + 1;
-    case 15: return static_cast<int>(t.rows.size());
-    case 16: return s.cell + 1;
-    case 17: return e.cell + 1;
+    case K::StartRow: return s.row + 1;
+    case K::EndRow: return e.row + 1;
+    case K::Rows: return static_cast<int>(t.rows.size());
+    case K::StartColumn: return s.cell + 1;
+    case K::EndColumn: return e.cell + 1;
     default: {
         std::size_t most = 0;
         for (int r = s.row; r <= e.row; ++r) most = std::max(most, t.rows[static_cast<std::size_t>(r)].cells.size());

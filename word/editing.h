@@ -106,8 +106,7 @@ public:
     // The current row's height (as rtf::Row::height) and indent (none: kept), then `move` rows
     // on or back.
     void setRowHeight(std::optional<int> height, std::optional<int> leftIndent, int move);
-    // SelInfo's table answers: 12 in a table, 13/14 row of start/end, 15 rows, 16/17 column
-    // of start/end, 18 the most columns in a selected row; nullopt for other kinds.
+    // SelInfo's table answers (wb::SelInfoType); nullopt for other kinds.
     std::optional<int> selectionInfo(int kind) const;
 
 private:

@@ -6,6 +6,7 @@
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "platform/label_limits.h"
+#include "platform/label_pitch.h"
 #include "platform/measure.h"
 #include "platform/windows.h"
 #include "platform/wordbasic_ids.h"
@@ -147,16 +148,27 @@ private:
         return Failure{kNoDataSource.number, kNoDataSource.text + QLatin1Char(' ') + sourceErrorText(why)};
     }
 
+    // The document open here under a file's path (also reached through a link), if any.
+    static Document* openDocument(Application& app, const QString& file) {
+        const QFileInfo wanted(file);
+        const QString path = wanted.absoluteFilePath();
+        const QString real = wanted.canonicalFilePath();
+        for (const auto& d : app.documents()) {
+            if (d->path.isEmpty()) continue;
+            if (d->path == path) return d.get();
+            if (!real.isEmpty() && QFileInfo(d->path).canonicalFilePath() == real) return d.get();
+        }
+        return nullptr;
+    }
+
     // The data source of a file: a list open here as it stands (its unsaved edits too), else
     // the file as saved.
     static std::optional<MergeSource> openSource(Application& app, const QString& file, SourceError* why) {
-        const QString path = QFileInfo(file).absoluteFilePath();
-        for (const auto& d : app.documents())
-            if (!d->path.isEmpty() && d->path == path && listTable(*d))
-                if (auto src = tableSource(d->content(), why)) {
-                    src->file = file;
-                    return src;
-                }
+        if (Document* d = openDocument(app, file); d && listTable(*d))
+            if (auto src = tableSource(d->content(), why)) {
+                src->file = file;
+                return src;
+            }
         return readMergeSource(file, why);
     }
 
@@ -184,6 +196,12 @@ private:
         }
         case wb::FileOpen: {  // open
             const QString path = arg(args, 0).toString();
+            // A document already open is activated as it stands, unsaved edits and all: a
+            // second copy would let one of the two overwrite the other's changes.
+            if (Document* open = openDocument(app, path)) {
+                app.activate(open);
+                return {};
+            }
             SourceError why = SourceError::None;
             auto content = readDocumentFile(path, &why);
             if (!content) throw CommandError(sourceFailure(why));
@@ -539,11 +557,11 @@ private:
         for (int r = 0; r < down; ++r) {
             rtf::Row row;
             row.height = -vertical;
-            int edge = 0;
             for (int c = 0; c < across; ++c) {
-                row.cells.push_back(rtf::Cell{{rtf::Paragraph{}}, edge += labelWidth});
+                const int start = platform::LabelStart(0, horizontal, c);
+                row.cells.push_back(rtf::Cell{{rtf::Paragraph{}}, start + labelWidth});
                 if (c + 1 < across && horizontal > labelWidth)
-                    row.cells.push_back(rtf::Cell{{rtf::Paragraph{}}, edge += horizontal - labelWidth});
+                    row.cells.push_back(rtf::Cell{{rtf::Paragraph{}}, platform::LabelStart(0, horizontal, c + 1)});
             }
             t.rows.push_back(std::move(row));
         }

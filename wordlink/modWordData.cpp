@@ -18,19 +18,6 @@ namespace {
 
 const QString kFieldFormatVar = QStringLiteral("FieldFormat$");
 
-// Attaches the data source to the active document, with its details when they say anything.
-bool AttachDataSource(QString& dataFile, QString& details) {
-    if (details.size() > 3) {
-        const QString connection = PopItem(details, gsTab);
-        const QString sql = PopItem(details, gsTab);
-        return !WordCall(wb::MailMergeOpenDataSource, {Named(0, dataFile), Named(1, 0), Named(2, 0), Named(3, 1),
-                                                       Named(4, 0), Named(10, connection), Named(11, sql),
-                                                       Named(12, details)})
-                    .failed();
-    }
-    return !WordCall(wb::MailMergeOpenDataSource, {Named(0, dataFile)}).failed();
-}
-
 // The fields of the data source, and with values given the current record's values.
 std::int16_t ReadDataSource(QString& dataFile, QString& details, vb::ListBox& names, vb::ListBox* values) {
     platform::Desktop& desktop = platform::Desktop::get();

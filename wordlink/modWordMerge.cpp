@@ -69,6 +69,20 @@ QString Measure(double inches) { return measure::WordText(inches); }
 
 const BuildError& LastBuildError() { return gBuildError; }
 
+bool AttachDataSource(const QString& dataFile, QString& details) {
+    if (details.size() > 3) {
+        const QString connection = PopItem(details, gsTab);
+        const QString sql = PopItem(details, gsTab);
+        namespace D = wb::OpenDataSourceArg;
+        return !WordCall(wb::MailMergeOpenDataSource,
+                         {Named(D::Name, dataFile), Named(D::ConfirmConversions, 0), Named(D::ReadOnly, 0),
+                          Named(D::LinkToSource, 1), Named(D::AddToMru, 0), Named(D::Connection, connection),
+                          Named(D::SQLStatement, sql), Named(D::SQLStatement1, details)})
+                    .failed();
+    }
+    return !WordCall(wb::MailMergeOpenDataSource, {Named(wb::OpenDataSourceArg::Name, dataFile)}).failed();
+}
+
 void ConvertFieldTokens() {
     // A "«" is taken apart only once its "»" is known to follow, so that a mark without its
     // pair stays the text it was.
@@ -179,19 +193,7 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
             }
         }
 
-        if (!dataFile.isEmpty()) {
-            if (details.size() > 3) {
-                const QString connection = PopItem(details, gsTab);
-                const QString sql = PopItem(details, gsTab);
-                namespace D = wb::OpenDataSourceArg;
-                Must(WordCall(wb::MailMergeOpenDataSource,
-                              {Named(D::Name, dataFile), Named(D::ConfirmConversions, 0), Named(D::ReadOnly, 0),
-                               Named(D::LinkToSource, 1), Named(D::AddToMru, 0), Named(D::Connection, connection),
-                               Named(D::SQLStatement, sql), Named(D::SQLStatement1, details)}));
-            } else {
-                Must(WordCall(wb::MailMergeOpenDataSource, {Named(wb::OpenDataSourceArg::Name, dataFile)}));
-            }
-        }
+        if (!dataFile.isEmpty() && !AttachDataSource(dataFile, details)) throw BuildFailed{};
 
         const int type = gWizard.nCreateType;
         if (type == CreateType::ExistingDataFile || type == CreateType::NewAddressList ||
@@ -261,8 +263,8 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
         int counter = across * p.nLabelsDown - 1;
         const QString zero(QChar(0));
         while (nextCell != 0) {
-            const int row = Must(WordFunc(wb::SelInfo, Args({13}))).value.toInt();
-            const int column = Must(WordFunc(wb::SelInfo, Args({16}))).value.toInt();
+            const int row = Must(WordFunc(wb::SelInfo, Args({wb::SelInfoType::StartRow}))).value.toInt();
+            const int column = Must(WordFunc(wb::SelInfo, Args({wb::SelInfoType::StartColumn}))).value.toInt();
             if (row % 2 == 1) {
                 if (column % 2 == 1) {
                     if (type == CreateType::TabTitles && mainText.isEmpty()) mainText = gWizard.sTabTitles;
@@ -342,7 +344,17 @@ void ShowPrintPreview(vb::Form& page) {
         }
         platform::DoEvents();
     }
-    call(wb::FilePrintPreview, Args({1}), false);
+    // A preview that does not open would never change the title: the page stays, told why.
+    const platform::DispatchResult shown = call(wb::FilePrintPreview, Args({1}), false);
+    if (shown.failed()) {
+        word.reset();
+        platform::Desktop::get().setPointer(platform::Pointer::Default);
+        MsgBox(QStringLiteral("Error #") + QString::number(shown.error) + LoadAbsString(18) + u'(' + shown.errorText + u')',
+               platform::MB_ICONEXCLAMATION);
+        MoveFormOnScreen(page);
+        BringWizardToFront();
+        return;
+    }
     MoveFormOffScreen(page);
     QString tP = WordTitle();
     while (tP == t0 && !wordGone()) {
@@ -351,7 +363,7 @@ void ShowPrintPreview(vb::Form& page) {
     }
     ActivateWordWindow(WordWindowClass());
     QString t, flag;
-    bool failed = false;
+    bool failed = false, closed = false;
     for (;;) {
         platform::DoEvents();
         t = wordGone() ? QString() : WordTitle();
@@ -362,10 +374,16 @@ void ShowPrintPreview(vb::Form& page) {
         }
         flag = f.value.toString();
         if (t == t0 || t.isEmpty() || flag == QLatin1String("1")) break;
+        // The title left the preview for another document's: the read answered from that one,
+        // and with the built document closed neither the flag nor the title would ever come.
+        if (t != tP && !DocumentOpen(call)) {
+            closed = true;
+            break;
+        }
     }
     // A failed read while the document is still open ends the program, as Word closing does;
     // a document closed under the preview brings the page back without it.
-    const bool documentGone = failed && !wordGone() && !DocumentOpen(call);
+    const bool documentGone = closed || (failed && !wordGone() && !DocumentOpen(call));
     word.reset();
     if (t.isEmpty() || (failed && !documentGone)) {
         CloseAllFiles();

@@ -17,6 +17,9 @@ struct BuildError {
     QString text;
 };
 const BuildError& LastBuildError();
+// Attaches the data source to the active document, with its details (connection, query and
+// its continuation, tab-separated) when they say anything; they are used up. False when Word refused.
+bool AttachDataSource(const QString& dataFile, QString& details);
 // Fills the label cell at (row, column), counted from 1; false when Word refused a command.
 bool InsertWizardAutoText(QString& topText, QString& mainText, int row, int column);
 // Stores rtf as the AutoText entry "Orlix Wizard Text"; false when it could not be stored.

@@ -366,6 +366,8 @@ ListBox::ListBox(Form& form, QString name, int index) : Control(form, std::move(
     list()->setItemDelegate(new TabStopDelegate(this, list()));
     list()->setSelectionMode(QAbstractItemView::SingleSelection);
     list()->setUniformItemSizes(true);
+    // Old list boxes scroll only down: columns past the tab stops stay out of sight.
+    list()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabStops_ = {};
     QObject::connect(list()->selectionModel(), &QItemSelectionModel::currentChanged, list(), [this] {
         if (!quiet_) Fire(Click);

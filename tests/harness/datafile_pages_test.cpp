@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "harness/harness.h"
+#include "platform/automation.h"
+#include "platform/wordbasic_ids.h"
 #include "tests/gtest_qt.h"
+#include "word/application.h"
+#include "word/dataform.h"
 
 namespace {
 
@@ -294,6 +298,45 @@ TEST(DataFilePage, ViewShowsTheListInTheDataFormUntilTheUserSaysItIsComplete) {
     EXPECT_TRUE(saved.contains("Bo") && saved.contains("Polku 3")) << saved.toStdString();
     // Viewing does not touch the recent files.
     EXPECT_FALSE(log.contains("MRU Data Files")) << log.toStdString();
+}
+
+// The rows' first column of the list open in the word processor under path; empty when none.
+QStringList OpenListNames(const QString& path) {
+    QStringList names;
+    for (const auto& d : word::Application::running()->documents())
+        if (d->path == path)
+            if (const rtf::Table* t = word::listTable(*d))
+                for (const rtf::Row& r : t->rows)
+                    names << QString::fromStdU16String(r.cells.front().paragraphs.front().runs.front().text);
+    return names;
+}
+
+TEST(DataFilePage, AListOpenWithUnsavedEditsIsUsedAsItStandsAndLeftOpen) {
+    auto h = WithList(ListDocument("0 1"));
+    const QString list = h->path("data/lista.doc");
+    const QString onDisk = FileText(list);
+    {
+        auto basic = platform::CreateObject("Word.Basic");
+        ASSERT_TRUE(basic);
+        ASSERT_FALSE(basic->invoke(wb::FileOpen, {{-1, list}}, false).failed());
+    }
+    word::Document* open = word::Application::running()->active();
+    rtf::Table* table = word::editListTable(*open);
+    ASSERT_TRUE(table);
+    rtf::Row typed = table->rows.back();
+    typed.cells.front().paragraphs.front().runs.front().text = u"Eino";
+    table->rows.push_back(typed);
+    open->modified = true;
+    // Next asks the open list for its field format; View fills it in the data form.
+    ASSERT_EQ(h->run("click frm04.cmdNext\nexpect page \"frm09\"\nexpect word.documents \"2\"\n"
+                     "click frm09.cmdBack\nexpect page \"frm04\"\nclick frm04.cmdView\nexpect foreground \"dataform\"\n"
+                     "data-form \"Cid\" \"Polku 3\"\nanswer Yes\ndata-form close\n"
+                     "expect page \"frm04\"\nexpect word.documents \"2\"\n"),
+              0)
+        << h->logText().toStdString();
+    EXPECT_EQ(OpenListNames(list), (QStringList{"Nimi", "Aino", "Eino", "Cid"}));
+    EXPECT_EQ(FileText(list), onDisk);
+    EXPECT_FALSE(h->logText().contains("document saved")) << h->logText().toStdString();
 }
 
 TEST(DataFilePage, ViewOfAListDeletedMeanwhileMakesNoEmptyList) {

@@ -139,6 +139,23 @@ TEST(Road, TheUsersAddressIsRepairedOnceAtLoad) {
     }
 }
 
+// A preview the word processor refuses to show is told; the page stays with the document built,
+// and Finish! still hands it over.
+TEST(Road, APreviewThatCannotBeShownIsToldAndNotWaitedFor) {
+    auto h = OnDesignPage(0);
+    ASSERT_EQ(h->run("type frm06.rtf(1) \"Eka\"\nclick frm06.cmdNext\nword fail 32932\nclick frm07.cmdPreview\n"
+                     "expect ended \"False\"\nexpect page \"frm07\"\nexpect gWizard.nDocState \"1\"\n"
+                     "expect word.enabled \"False\"\nexpect pointer \"default\"\n"),
+              0)
+        << h->logText().toStdString();
+    const QStringList messages = h->log().filter(QRegularExpression("^message "));
+    ASSERT_EQ(messages.size(), 1) << h->logText().toStdString();
+    EXPECT_TRUE(messages[0].contains(QRegularExpression(" style=48 text=\"Error #5 in ShowPrintPreview \\([^)]+\\)\" -> OK$")))
+        << messages[0].toStdString();
+    ASSERT_EQ(h->run("click frm07.cmdDone\nexpect ended \"True\"\nexpect word.documents \"2\"\n"), 0) << h->logText().toStdString();
+    EXPECT_EQ(h->log().filter(QRegularExpression("^word 489\\(")).size(), 1);
+}
+
 // A failed read of the preview's flag: with the document still open the program ends at once,
 // as when the word processor closes; with the document closed the page comes back without it.
 TEST(Road, AFailedPreviewReadEndsTheProgramOnlyWhileTheDocumentIsOpen) {
@@ -149,7 +166,11 @@ TEST(Road, AFailedPreviewReadEndsTheProgramOnlyWhileTheDocumentIsOpen) {
         const char* then;
     };
     for (Case c : {Case{"word fail 33101\n", "expect ended \"True\"\nexpect word.documents \"2\"\n"},
-                   Case{"word close-document\nword close-document\n", "expect ended \"False\"\nexpect page \"frm07\"\nexpect gWizard.nDocState \"0\"\n"}}) {
+                   Case{"word close-document\nword close-document\n", "expect ended \"False\"\nexpect page \"frm07\"\nexpect gWizard.nDocState \"0\"\n"},
+                   // Only the label document closed: the flag reads "" from the user's blank one,
+                   // and the wait must still end.
+                   Case{"word close-document\n", "expect ended \"False\"\nexpect page \"frm07\"\nexpect gWizard.nDocState \"0\"\n"
+                                                 "expect foreground \"frm07\"\nexpect word.documents \"1\"\n"}}) {
         SCOPED_TRACE(c.during);
         auto h = OnDesignPage(0);
         ASSERT_EQ(h->run(QStringLiteral("type frm06.rtf(1) \"Eka\"\nclick frm06.cmdNext\nclick frm07.cmdPreview\n") +

@@ -1,6 +1,10 @@
 // The window manager, the event rules (synchronous setters, End unwinding every handler) and
 // the standard controls, on the scripted desktop.
 #include <QApplication>
+#include <QKeyEvent>
+#include <QListView>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "tests/gtest_qt.h"
@@ -225,6 +229,31 @@ TEST_F(DesktopTest, ListBoxSearchSortAndData) {
     EXPECT_EQ(l.ListCount(), 3);
     l.Clear();
     EXPECT_EQ(l.ListIndex(), -1);
+}
+
+TEST_F(DesktopTest, ListBoxRowsWiderThanTheBoxScrollNoWayToTheSide) {
+    auto* f = static_cast<TestForm*>(Make("frmA"));
+    vb::ListBox& l = f->list;
+    // Columns beyond the tab stops are out of sight, and stay there.
+    l.setTabStops({320, 340});
+    for (int i = 0; i < 30; ++i) l.AddItem(QStringLiteral("lista%1.doc\ta\t/kotona/hyvin/pitka/kansio/\tDSN=x").arg(i));
+    f->Show();
+    auto* view = qobject_cast<QListView*>(l.widget());
+    ASSERT_TRUE(view);
+    view->resize(120, 120);
+    QCoreApplication::processEvents();
+    l.setListIndex(0);
+    QScrollBar* side = view->horizontalScrollBar();
+    for (int key : {Qt::Key_Right, Qt::Key_End, Qt::Key_Right}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &press);
+    }
+    QWheelEvent wheel(QPointF(10, 10), view->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(-120, 0),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view->viewport(), &wheel);
+    EXPECT_FALSE(side->isVisible());
+    EXPECT_EQ(side->value(), 0);
+    EXPECT_TRUE(view->verticalScrollBar()->isVisible());  // the rows still scroll down
 }
 
 // Rows added at once land where one AddItem after another would put them, in the C locale

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "platform/wordbasic_ids.h"
 #include "rtf/document.h"
 #include "tests/word/label_build.h"
 #include "word/editing.h"
@@ -70,6 +71,28 @@ protected:
     QTemporaryDir dir;
     WordSession word;
 };
+
+// The label set-up on its own: label columns at every pitch with the gap between them, and no
+// gap column where the labels touch.
+TEST_F(WordLabelBuild, LabelSetUpLaysLabelsOutAtTheirPitches) {
+    namespace L = wb::CreateLabelsArg;
+    struct Case {
+        const char* width;
+        const char* pitch;
+        std::vector<int> edges;
+    };
+    for (const Case& c : {Case{"2.5\"", "2.75\"", {3600, 3960, 7560, 7920, 11520}}, Case{"2.5\"", "2.5\"", {3600, 7200, 10800}}}) {
+        SCOPED_TRACE(c.pitch);
+        word.call(wb::ToolsCreateLabels, N({{L::Across, 3}, {L::Down, 2}, {L::LabelWidth, c.width}, {L::HorzPitch, c.pitch},
+                                            {L::LabelHeight, "1\""}, {L::VertPitch, "1.25\""}}));
+        const rtf::Table& t = onlyTable(word.active().content());
+        ASSERT_EQ(t.rows.size(), 2u);
+        for (const rtf::Row& row : t.rows) {
+            EXPECT_EQ(edges(row), c.edges);
+            EXPECT_EQ(row.height, -1800);
+        }
+    }
+}
 
 TEST_F(WordLabelBuild, WholeSheetGeometryAndTheDesignInEveryLabel) {
     ASSERT_TRUE(buildLabels(word, {kSheet3x10, kDesign}));

@@ -1,6 +1,7 @@
 // Lists in the word processor as the data pages use them: the sample documents, a list made
 // from one and filled in the data form, attaching files as data sources, and closing a list
 // without rewriting it when nothing changed.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -149,6 +150,64 @@ TEST(WordLists, AnUnchangedListIsNotRewrittenByClosingItWithSave) {
     auto saved = word::readMergeSource(list);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->record(1), (QStringList{"Bo", "Oulu"}));
+}
+
+TEST(WordLists, OpeningAnOpenDocumentActivatesItAsItStands) {
+    wordtest::WordSession w;
+    QTemporaryDir dir;
+    w.call(wb::FileNew, P({ProgramFile("SLNEN.DOC")}));
+    const QString list = dir.filePath("Lista.doc");
+    w.call(wb::FileSaveAs, P({list}));
+    const QByteArray onDisk = Bytes(list);
+    platform::Desktop::get().setWaitHook([&](const std::source_location&) {
+        word::DataForm::current()->addRecord({"Anna", "Virtanen"});
+        word::DataForm::current()->finish();
+    });
+    w.call(wb::ToolsMacro, P({"MailMergeDataForm", wordtest::kTrue}));
+    platform::Desktop::get().setWaitHook({});
+    word::Document* typedIn = &w.active();
+    ASSERT_TRUE(typedIn->modified);
+    ASSERT_EQ(word::listTable(*typedIn)->rows.size(), 2u);
+    w.call(wb::FileNew);
+    const std::size_t open = w.app().documents().size();
+    // By its own path, through a link to it, and through a path with a detour.
+    ASSERT_TRUE(QFile::link(list, dir.filePath("linkki.doc")));
+    ASSERT_TRUE(QDir().mkdir(dir.filePath("ala")));
+    for (const QString& path : {list, dir.filePath("linkki.doc"), dir.filePath("ala/../Lista.doc")}) {
+        SCOPED_TRACE(path.toStdString());
+        w.call(wb::FileNew);
+        w.call(wb::FileOpen, P({path}));
+        EXPECT_EQ(&w.active(), typedIn);
+        EXPECT_EQ(w.app().documents().size(), open + 1);
+        w.call(wb::WindowActivate, P({w.app().documents().back()->name}));
+        w.call(wb::FileClose, P({2}));
+    }
+    w.call(wb::FileOpen, P({list}));
+    EXPECT_TRUE(typedIn->modified);
+    EXPECT_EQ(w.call(wb::GetDocumentVar, P({"FieldFormat$"})).toString(), "0 1\r\n2\r\n3");
+    EXPECT_EQ(Bytes(list), onDisk);
+    // Closed unsaved, it opens again from the file.
+    w.call(wb::FileClose, P({2}));
+    w.call(wb::FileOpen, P({list}));
+    EXPECT_FALSE(w.active().modified);
+    ASSERT_TRUE(word::listTable(w.active()));
+    EXPECT_EQ(word::listTable(w.active())->rows.size(), 1u);
+}
+
+TEST(WordLists, WithoutASettingTheDocumentFolderIsOneThatExists) {
+    QTemporaryDir dir;
+    const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(dir.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+    platform::Desktop::install(std::make_unique<platform::ScriptedDesktop>());
+    // An account without a documents folder: the lists go home, not to a folder that is not there.
+    EXPECT_EQ(word::readSettings().documentFolder, dir.path());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Documents"));
+    EXPECT_EQ(word::readSettings().documentFolder, dir.filePath("Documents"));
+    platform::Desktop::uninstall();
+    qputenv("HOME", home);
+    if (config.isNull()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", config);
 }
 
 TEST(WordLists, OnlyRegularFilesOfTextOrRtfOpenOrAttach) {
