@@ -111,12 +111,6 @@ Application& Application::start(int delayMs) {
 
 void Application::openWindow() {
     widget_ = new MainWindow;
-    // A scripted run has no screen: the word processor's pixels are nobody's to see there, and
-    // painting them would only put another program's work on the wizard's path.
-    if (platform::Desktop::get().isScripted()) {
-        widget_->setAttribute(Qt::WA_DontShowOnScreen);
-        widget_->setUpdatesEnabled(false);
-    }
     platform::WindowManager& wm = platform::Desktop::get().windows();
     window_ = wm.create(windowClass(), title(), widget_);
     refresh();

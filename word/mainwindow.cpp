@@ -76,8 +76,8 @@ void MainWindow::showDocument(std::shared_ptr<const Document> doc) {
 }
 
 bool MainWindow::event(QEvent* e) {
-    // A window kept off the screen (a scripted run's) is made when first asked for its view.
-    if (e->type() == QEvent::Show && !testAttribute(Qt::WA_DontShowOnScreen)) build();
+    // The view, menus and tool bar are made when the window first shows, not when it is created.
+    if (e->type() == QEvent::Show) build();
     return QMainWindow::event(e);
 }
 
