@@ -12,6 +12,7 @@
 #include "frame/texts.h"
 #include "wordlink/modWord.h"
 #include "wordlink/wordbasic.h"
+#include "platform/qt_translation.h"
 #include "platform/registry.h"
 #include "platform/windows.h"
 
@@ -111,6 +112,8 @@ void frmMain::CheckPrevInstance() {
 void frmMain::ReadSettings() {
     gnLocaleBase = 1000;
     gnLocaleBase = LocaleBaseFromSetting(Setting(QStringLiteral("Locale")));
+    // Qt's own dialogs speak the wizard's language; without the file they stay in English.
+    if (TextsAreFinnish() && !platform::Desktop::get().isScripted()) platform::InstallQtTranslation(QStringLiteral("fi"));
     QString products = QStringLiteral("US");
     if (QString s = Setting(QStringLiteral("Products")); !s.isEmpty()) products = s;
     gsLanguage = QStringLiteral("EN");

@@ -26,8 +26,10 @@ class CaptionLabel : public QLabel {
 public:
     CaptionLabel() { setTextFormat(Qt::PlainText); }
     void setCaption(const QString& caption, bool mnemonic) {
-        setBuddy(nullptr);
-        if (mnemonic) setBuddy(this);
+        // Qt forgets that a text had an access key only when a text without one is set.
+        setBuddy(this);
+        setText(QString());
+        if (!mnemonic) setBuddy(nullptr);
         setText(caption);
     }
     std::function<void(bool ambiguous)> onAccessKey;
