@@ -48,12 +48,15 @@ frmMain::frmMain()
                                        std::intptr_t lParam) { return Callback1_EnumFontFamProc(elf, ntm, fontType, lParam); };
     struct Pic {
         vb::Image& image;
-        int variant, width, height;
+        int variant, width, height, plain;
     };
-    for (const Pic& p : {Pic{imgBackground, 0, 2670, 3705}, Pic{img06, 1, 3240, 4620}, Pic{img06RA, 2, 3135, 3825}}) {
+    // Texts that reach into a picture's top keep a plain ground: the field list's caption on
+    // the field chooser (90 twips) and the hint on the one-design page (540 twips).
+    for (const Pic& p : {Pic{imgBackground, 0, 2670, 3705, 180}, Pic{img06, 1, 3240, 4620, 600},
+                         Pic{img06RA, 2, 3135, 3825, 0}}) {
         p.image.setStretch(true);
         p.image.Move(0, 0, p.width, p.height);
-        p.image.setPicture(SidePicture(p.variant, p.width, p.height));
+        p.image.setPicture(SidePicture(p.variant, p.width, p.height, p.plain));
         p.image.setVisible(false);
     }
 }
