@@ -12,6 +12,7 @@
 #include "frame/texts.h"
 #include "wordlink/modWord.h"
 #include "wordlink/wordbasic.h"
+#include "platform/qt_translation.h"
 #include "platform/registry.h"
 #include "platform/windows.h"
 
@@ -47,12 +48,15 @@ frmMain::frmMain()
                                        std::intptr_t lParam) { return Callback1_EnumFontFamProc(elf, ntm, fontType, lParam); };
     struct Pic {
         vb::Image& image;
-        int variant, width, height;
+        int variant, width, height, plain;
     };
-    for (const Pic& p : {Pic{imgBackground, 0, 2670, 3705}, Pic{img06, 1, 3240, 4620}, Pic{img06RA, 2, 3135, 3825}}) {
+    // Texts that reach into a picture's top keep a plain ground: the field list's caption on
+    // the field chooser (90 twips) and the hint on the one-design page (540 twips).
+    for (const Pic& p : {Pic{imgBackground, 0, 2670, 3705, 180}, Pic{img06, 1, 3240, 4620, 600},
+                         Pic{img06RA, 2, 3135, 3825, 0}}) {
         p.image.setStretch(true);
         p.image.Move(0, 0, p.width, p.height);
-        p.image.setPicture(SidePicture(p.variant, p.width, p.height));
+        p.image.setPicture(SidePicture(p.variant, p.width, p.height, p.plain));
         p.image.setVisible(false);
     }
 }
@@ -111,6 +115,8 @@ void frmMain::CheckPrevInstance() {
 void frmMain::ReadSettings() {
     gnLocaleBase = 1000;
     gnLocaleBase = LocaleBaseFromSetting(Setting(QStringLiteral("Locale")));
+    // Qt's own dialogs speak the wizard's language; without the file they stay in English.
+    if (TextsAreFinnish() && !platform::Desktop::get().isScripted()) platform::InstallQtTranslation(QStringLiteral("fi"));
     QString products = QStringLiteral("US");
     if (QString s = Setting(QStringLiteral("Products")); !s.isEmpty()) products = s;
     gsLanguage = QStringLiteral("EN");

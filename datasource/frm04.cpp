@@ -34,6 +34,7 @@ frm04::frm04()
     lbl(1).setTransparent(true);
     List1.Move(4680, 960, 3270, 2700);
     List1.setFont(vb::MakeFont(QStringLiteral("MS Sans Serif"), 9.75));
+    lbl(1).setTabOrderBefore(List1);
     cmdOpen.Move(4680, 3840, 3255, 375);
     cmdView.Move(4680, 4440, 3255, 375);
     img.Move(0, 690, 4080, 4995);

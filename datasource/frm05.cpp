@@ -41,6 +41,8 @@ frm05::frm05()
     cmdClearAll.setContainer(&Frame1);
     cmdClearAll.Move(2520, 2160, 1245, 375);
     img.Move(0, 0, 1215, 615);
+    lbl(2).setTabOrderBefore(List1);
+    lbl(3).setTabOrderBefore(rtf);
 
     List1.DblClick = [this] { cmdInsFld_Click(); };
     cmdInsFld.Click = [this] { cmdInsFld_Click(); };

@@ -89,6 +89,7 @@ frm08::frm08()
         lbl(i).setTransparent(true);
     }
     txtFile.Move(4560, 1200, 3855, 285);
+    lbl(1).setTabOrderBefore(txtFile);
     cmdSave.Move(4560, 3480, 3855, 375);
     txtFile.Change = [this] { txtFile_Change(); };
     txtFile.KeyPress = [this](int& keyAscii) { txtFile_KeyPress(keyAscii); };

@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "platform/types.h"
 
@@ -53,20 +54,31 @@ QPixmap WelcomePicture(int widthTwips, int heightTwips) {
     return pm;
 }
 
-QPixmap SidePicture(int variant, int widthTwips, int heightTwips) {
+QPixmap SidePicture(int variant, int widthTwips, int heightTwips, int plainTwips) {
+    const QColor page(192, 192, 192);
     QPixmap pm(PixelSize(widthTwips, heightTwips));
-    pm.fill(QColor(192, 192, 192));
+    pm.fill(page);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, pm.width(), pm.height());
+    const int plain = std::clamp(plainTwips / platform::kTwipsPerPixel, 0, pm.height() / 2);
+    const QRect art(0, plain, pm.width(), pm.height() - plain);
+    QLinearGradient g(art.topLeft(), art.bottomRight());
     g.setColorAt(0, QColor(40, 70, 140));
     g.setColorAt(1, QColor(110, 140, 200));
-    p.fillRect(pm.rect(), g);
+    p.fillRect(art, g);
+    if (plain > 0) {
+        // Text over the lower edge of the plain part stays on a light ground.
+        const int fade = std::max(1, plain / 3);
+        QLinearGradient edge(0, plain, 0, plain + fade);
+        edge.setColorAt(0, page);
+        edge.setColorAt(1, QColor(page.red(), page.green(), page.blue(), 0));
+        p.fillRect(QRect(0, plain, pm.width(), fade), edge);
+    }
     const QColor accent = variant == 2 ? QColor(40, 140, 70) : QColor(200, 60, 40);
     const int rows = variant == 0 ? 6 : 4;
     const int cols = variant == 2 ? 1 : 2;
-    DrawSheet(p, QRectF(pm.width() * 0.12, pm.height() * 0.1, pm.width() * 0.76, pm.height() * 0.8), rows, cols,
-              accent);
+    DrawSheet(p, QRectF(art.width() * 0.12, art.top() + art.height() * 0.1, art.width() * 0.76, art.height() * 0.8),
+              rows, cols, accent);
     return pm;
 }
 

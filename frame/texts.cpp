@@ -70,6 +70,11 @@ QString LoadResString(int offset) {
     return QString();
 }
 
+bool TextsAreFinnish() {
+    const auto id = static_cast<std::int16_t>(static_cast<std::uint16_t>(gnLocaleBase + 1));
+    return gnLocaleBase == 10000 || !StringTableText(id);
+}
+
 QPixmap LoadResPicture(int offset) {
     auto picture = [](int id) { return QPixmap(QStringLiteral(":/icons/%1.xpm").arg(id)); };
     const auto id = static_cast<std::int16_t>(static_cast<std::uint16_t>(gnLocaleBase + offset));

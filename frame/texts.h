@@ -9,6 +9,8 @@
 // the same offset in the shipped Finnish table (base 10000), so a missing or small Locale
 // value still gives a working wizard.
 QString LoadResString(int offset);
+// Whether the wizard shows the shipped Finnish texts: base 10000, or a base the table lacks.
+bool TextsAreFinnish();
 // The picture resource at an offset from the locale base (the toolbar pictures 701 to 706),
 // falling back to the shipped table's picture of the same offset as the texts do; a null
 // picture when neither exists.

@@ -12,11 +12,37 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcutEvent>
 #include <QStyledItemDelegate>
 
 namespace vb {
 
 namespace {
+
+// A caption whose "&" marks an access key: the letter shows underlined and the key runs
+// onAccessKey (true when another control of the window shares the letter). Qt reads the "&"
+// only for a label with a buddy; the label is its own and acts on the key itself.
+class CaptionLabel : public QLabel {
+public:
+    CaptionLabel() { setTextFormat(Qt::PlainText); }
+    void setCaption(const QString& caption, bool mnemonic) {
+        // Qt forgets that a text had an access key only when a text without one is set.
+        setBuddy(this);
+        setText(QString());
+        if (!mnemonic) setBuddy(nullptr);
+        setText(caption);
+    }
+    std::function<void(bool ambiguous)> onAccessKey;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::Shortcut && buddy() == this) {
+            if (onAccessKey) onAccessKey(static_cast<QShortcutEvent*>(e)->isAmbiguous());
+            return true;
+        }
+        return QLabel::event(e);
+    }
+};
 
 // Draws list rows with their Tabs expanded to the list's tab stops.
 class TabStopDelegate : public QStyledItemDelegate {
@@ -74,6 +100,15 @@ private:
 
 }  // namespace
 
+QChar AccessKeyOf(const QString& caption) {
+    for (int i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char('&')) continue;
+        if (caption[i + 1] != QLatin1Char('&')) return caption[i + 1].toUpper();
+        ++i;
+    }
+    return {};
+}
+
 // --- CommandButton
 
 CommandButton::CommandButton(Form& form, QString name, int index)
@@ -130,26 +165,26 @@ bool CommandButton::userClick() {
 
 // --- Label
 
-Label::Label(Form& form, QString name, int index) : Control(form, std::move(name), index, new QLabel) {
-    label()->setTextFormat(Qt::PlainText);
+Label::Label(Form& form, QString name, int index) : Control(form, std::move(name), index, new CaptionLabel) {
     label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A label takes no focus: its access key passes the focus on to the next control.
+    static_cast<CaptionLabel*>(label())->onAccessKey = [this](bool) {
+        if (Control* next = form_.nextInTabOrder(widget())) next->SetFocus();
+    };
 }
 QLabel* Label::label() const { return static_cast<QLabel*>(widget()); }
 void Label::setCaption(const QString& caption) {
     caption_ = caption;
-    // "&&" shows one ampersand; a single "&" marks the access key and is not shown.
-    QString shown;
-    for (int i = 0; i < caption.size(); ++i) {
-        if (caption[i] == QLatin1Char('&')) {
-            if (i + 1 < caption.size() && caption[i + 1] == QLatin1Char('&')) {
-                shown += QLatin1Char('&');
-                ++i;
-            }
-            continue;
-        }
-        shown += caption[i];
-    }
-    label()->setText(shown);
+    showCaption();
+}
+void Label::setUseMnemonic(bool on) {
+    useMnemonic_ = on;
+    showCaption();
+}
+void Label::showCaption() {
+    // With access keys "&&" shows one ampersand and a single "&" underlines the next letter;
+    // without them the caption shows as it stands.
+    static_cast<CaptionLabel*>(label())->setCaption(caption_, useMnemonic_);
     fit();
 }
 void Label::setAutoSize(bool a) {
@@ -222,10 +257,9 @@ public:
     OptionWidget() {
         radio = new QRadioButton(this);
         radio->setAutoExclusive(false);
-        label = new QLabel(this);
+        label = new CaptionLabel;
+        label->setParent(this);
         label->setWordWrap(true);
-        label->setTextFormat(Qt::PlainText);
-        label->setBuddy(radio);
         label->installEventFilter(this);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
@@ -235,7 +269,7 @@ public:
         setFocusProxy(radio);
     }
     QRadioButton* radio;
-    QLabel* label;
+    CaptionLabel* label;
     QString caption;
 
 protected:
@@ -262,17 +296,20 @@ OptionButton::OptionButton(Form& form, QString name, int index)
         clearSiblings();
         Fire(Click);
     });
+    optionWidget(widget())->label->onAccessKey = [this](bool ambiguous) { pressAccessKey(ambiguous); };
 }
 QRadioButton* OptionButton::radio() const { return optionWidget(widget())->radio; }
 QString OptionButton::Caption() const { return optionWidget(widget())->caption; }
 void OptionButton::setCaption(const QString& caption) {
     optionWidget(widget())->caption = caption;
-    // The access key's "&" marks a letter; "&&" stands for one ampersand.
-    QString shown = caption;
-    shown.replace(QLatin1String("&&"), QString(QChar(0xE000)));
-    shown.remove(QLatin1Char('&'));
-    shown.replace(QChar(0xE000), QLatin1Char('&'));
-    optionWidget(widget())->label->setText(shown);
+    optionWidget(widget())->label->setCaption(caption, true);
+}
+QChar OptionButton::AccessKey() const { return AccessKeyOf(Caption()); }
+void OptionButton::pressAccessKey(bool ambiguous) {
+    // The key of a letter that several controls share only moves the focus among them.
+    if (!widget()->isVisibleTo(form().widget()) || !widget()->isEnabled()) return;
+    SetFocus();
+    if (!ambiguous) radio()->click();
 }
 bool OptionButton::Value() const { return radio()->isChecked(); }
 void OptionButton::clearSiblings() {

@@ -18,6 +18,9 @@ class QListView;
 
 namespace vb {
 
+// The letter that a caption's single "&" marks (upper case), or a null QChar; "&&" is an ampersand.
+QChar AccessKeyOf(const QString& caption);
+
 class CommandButton : public Control {
 public:
     CommandButton(Form& form, QString name, int index = -1);
@@ -50,15 +53,20 @@ public:
     void setWordWrap(bool w);
     void setTransparent(bool t);  // BackStyle 0
     void setAlignment(int a);     // 0 left, 1 right, 2 centre
+    // On (the default): "&" marks the access key, which moves the focus to the next control in
+    // tab order. Off: the caption shows its "&" as it stands.
+    void setUseMnemonic(bool on);
     std::function<void()> Click;
     std::optional<QString> property(const QString& name, int arg) const override;
     bool userClick() override;
 
 private:
     void fit();
+    void showCaption();
     QLabel* label() const;
     QString caption_;
     bool autoSize_ = false;
+    bool useMnemonic_ = true;
 };
 
 class Image : public Control {
@@ -93,6 +101,10 @@ public:
     bool Value() const;
     // Setting True clears the other options of the same container and raises Click.
     void setValue(bool v);
+    QChar AccessKey() const;
+    // The access key pressed: the focus comes here and the option is chosen, as a click does;
+    // a letter that another control shares only brings the focus.
+    void pressAccessKey(bool ambiguous);
     std::function<void()> Click;
     std::optional<QString> property(const QString& name, int arg) const override;
     bool userClick() override;

@@ -165,6 +165,20 @@ void Control::ZOrder(int position) {
         widget_->lower();
 }
 
+void Control::setTabOrderBefore(Control& next) {
+    QWidget* w = widget_;
+    QWidget* n = next.widget();
+    if (!w || !n || w == n || w->window() != n->window()) return;
+    QWidget* before = n->previousInFocusChain();
+    while (before != n && before->focusPolicy() == Qt::NoFocus) before = before->previousInFocusChain();
+    if (before == n || before == w) return;
+    // Qt orders only widgets that take the focus; a label takes it for the moment of the move.
+    const Qt::FocusPolicy policy = w->focusPolicy();
+    w->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(before, w);
+    w->setFocusPolicy(policy);
+}
+
 void Control::setContainer(Control* container) {
     if (!widget_) return;
     widget_->setParent(container && container->widget() ? container->widget() : form_.widget());

@@ -73,6 +73,10 @@ public:
     // 0 brings it in front of its siblings, 1 sends it behind them.
     void ZOrder(int position = 0);
 
+    // Puts the control just before next in the tab order, as a label is designed in front of the
+    // control it captions.
+    void setTabOrderBefore(Control& next);
+
     // Puts the control inside a container (a frame); positions are then relative to it.
     void setContainer(Control* container);
 

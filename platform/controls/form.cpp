@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <map>
 
 #include "platform/controls/basic.h"
@@ -251,6 +252,17 @@ Control* Form::ActiveControl() const {
     return nullptr;
 }
 
+Control* Form::nextInTabOrder(const QWidget* after) const {
+    if (!after) return nullptr;
+    for (QWidget* w = after->nextInFocusChain(); w && w != after; w = w->nextInFocusChain()) {
+        if (w->window() != widget_ || !(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(widget_) ||
+            !w->isEnabled())
+            continue;
+        if (Control* c = controlOf(w)) return c;
+    }
+    return nullptr;
+}
+
 void Form::addControl(Control* c) { controls_.push_back(c); }
 void Form::removeControl(Control* c) {
     std::erase(controls_, c);
@@ -290,7 +302,9 @@ std::optional<QString> Form::property(const QString& name, int) const {
 
 void Form::handleKey(int key, Qt::KeyboardModifiers mods, bool* handled) {
     if (mods & (Qt::ControlModifier | Qt::AltModifier)) return;
-    if (key == Qt::Key_Escape && cancel_) {
+    if (pressOptionAccessKey(key)) {
+        *handled = true;
+    } else if (key == Qt::Key_Escape && cancel_) {
         *handled = true;
         if (cancel_->Enabled() && cancel_->Visible()) cancel_->raiseClick();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -303,6 +317,28 @@ void Form::handleKey(int key, Qt::KeyboardModifiers mods, bool* handled) {
             if (default_->Enabled() && default_->Visible()) default_->raiseClick();
         }
     }
+}
+
+bool Form::pressOptionAccessKey(int key) {
+    // As in a dialog: while the focus is on a button or an option, which take no characters, an
+    // option's letter alone acts as its access key. A form that previews keys keeps its letters.
+    if (keyPreview_ || !((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9) ||
+                         (key >= 0xC0 && key <= 0xFE)))
+        return false;
+    Control* focus = ActiveControl();
+    if (!dynamic_cast<CommandButton*>(focus) && !dynamic_cast<OptionButton*>(focus)) return false;
+    const QChar letter = QChar(key).toUpper();
+    std::vector<OptionButton*> matches;
+    for (Control* c : controls_)
+        if (auto* o = dynamic_cast<OptionButton*>(c);
+            o && o->AccessKey() == letter && o->widget()->isVisibleTo(widget_) && o->widget()->isEnabled())
+            matches.push_back(o);
+    if (matches.empty()) return false;
+    // Several options of one letter: the focus goes to the next of them.
+    auto at = std::find(matches.begin(), matches.end(), focus);
+    OptionButton* target = at == matches.end() || std::next(at) == matches.end() ? matches.front() : *std::next(at);
+    target->pressAccessKey(matches.size() > 1);
+    return true;
 }
 
 void Form::handleCloseButton() {

@@ -69,6 +69,8 @@ public:
     Control* control(const QString& name, int index = -1) const;
     const std::vector<Control*>& controls() const { return controls_; }
     Control* ActiveControl() const;
+    // The first control after the widget in tab order that can take the focus now, or null.
+    Control* nextInTabOrder(const QWidget* after) const;
 
     std::optional<QString> property(const QString& name, int arg) const;
 
@@ -96,6 +98,8 @@ public:
     void markLoaded() { loaded_ = true; }
 
 private:
+    bool pressOptionAccessKey(int key);
+
     QString name_;
     Style style_;
     QPointer<QWidget> widget_;

@@ -369,3 +369,53 @@ TEST_F(DesktopTest, ProgramWritesToTheRegistryAreLogged) {
               "registry set HKCU \"Software\\Orlix\\Orlix Wizard\\CurrentVersion\\Program\\Last Product\" \"\" = \"3\"");
 }
 }  // namespace
+
+namespace {
+
+// Rows of the two pictures that differ.
+std::vector<int> DifferingRows(const QImage& a, const QImage& b) {
+    std::vector<int> rows;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                rows.push_back(y);
+                break;
+            }
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(DesktopTest, LabelsAndOptionsUnderlineTheirAccessKey) {
+    vb::Form* f = Make("frmA");
+    vb::Label label(*f, QStringLiteral("lbl"));
+    vb::OptionButton option(*f, QStringLiteral("optA"));
+    label.Move(0, 0, 2400, 300);
+    option.Move(0, 400, 2400, 300);
+    auto picture = [](vb::Control& c) { return c.widget()->grab().toImage(); };
+    auto shown = [&](vb::Control& c, const QString& caption) {
+        if (auto* l = dynamic_cast<vb::Label*>(&c)) l->setCaption(caption);
+        if (auto* o = dynamic_cast<vb::OptionButton*>(&c)) o->setCaption(caption);
+        return picture(c);
+    };
+    for (vb::Control* c : {static_cast<vb::Control*>(&label), static_cast<vb::Control*>(&option)}) {
+        SCOPED_TRACE(c->name().toStdString());
+        // The marked letter is underlined: only a row or two below it differs.
+        const std::vector<int> rows = DifferingRows(shown(*c, "&O"), shown(*c, "O"));
+        EXPECT_FALSE(rows.empty());
+        EXPECT_LE(rows.size(), 2u);
+    }
+    // "&&" is one ampersand; without access keys a label shows its caption as it stands.
+    const QImage doubled = shown(label, "A && B");
+    label.setUseMnemonic(false);
+    EXPECT_TRUE(DifferingRows(doubled, shown(label, "A & B")).empty());
+    EXPECT_FALSE(DifferingRows(doubled, shown(label, "A && B")).empty());
+    EXPECT_EQ(label.Caption(), "A && B");
+}
+
+TEST(AccessKeyOf, TheLetterAfterASingleAmpersand) {
+    const std::pair<const char*, QChar> cases[] = {{"T&iedostot", u'I'}, {"K&äytä", u'Ä'}, {"&1:", u'1'},
+                                                  {"A && B", QChar()}, {"A &&&B", u'B'}, {"Loppu&", QChar()},
+                                                  {"", QChar()}};
+    for (const auto& [caption, key] : cases) EXPECT_EQ(vb::AccessKeyOf(QString::fromUtf8(caption)), key) << caption;
+}
