@@ -2,7 +2,6 @@
 
 #include "catalogue/modBinFile.h"
 #include "frame/globals.h"
-#include "frame/pictures.h"
 #include "frame/texts.h"
 
 namespace {
@@ -60,9 +59,7 @@ frm03::frm03() : WizardPage(QStringLiteral("frm03"), 1030), lbl(*this, QStringLi
         o.Move(4320, tops[i], 3855, 495);
         o.Click = [i] { gWizard.nCreateOption = static_cast<std::int16_t>(i); };
     }
-    img.Move(0, 960, 3705, 4740);
-    img.setStretch(true);
-    img.setPicture(SidePicture(1, 3705, 4740));
+    SetOwnSidePicture(1, 960, 3705, 4740);
     cmdNext.Click = [this] { cmdNext_Click(); };
     cmdBack.Click = [this] { GoToPage(QStringLiteral("frm02")); };
 }

@@ -6,7 +6,6 @@
 #include "frame/modString.h"
 #include "frame/modTabStops.h"
 #include "frame/modWizard.h"
-#include "frame/pictures.h"
 #include "frame/texts.h"
 #include "platform/desktop.h"
 #include "platform/windows.h"
@@ -37,9 +36,7 @@ frm04::frm04()
     lbl(1).setTabOrderBefore(List1);
     cmdOpen.Move(4680, 3840, 3255, 375);
     cmdView.Move(4680, 4440, 3255, 375);
-    img.Move(0, 690, 4080, 4995);
-    img.setStretch(true);
-    img.setPicture(SidePicture(0, 4080, 4995));
+    SetOwnSidePicture(0, 690, 4080, 4995);
     List1.Click = [this] { List1_Click(); };
     cmdOpen.Click = [this] { cmdOpen_Click(); };
     cmdView.Click = [this] { cmdView_Click(); };

@@ -10,7 +10,6 @@
 #include "datasource/modRecentFiles.h"
 #include "frame/globals.h"
 #include "frame/modWizard.h"
-#include "frame/pictures.h"
 #include "frame/texts.h"
 #include "wordlink/modWordMerge.h"
 
@@ -75,9 +74,7 @@ frm08::frm08()
       lbl(*this, QStringLiteral("lbl")),
       txtFile(*this, QStringLiteral("txtFile")),
       cmdSave(*this, QStringLiteral("cmdSave")) {
-    img.Move(0, 1230, 3780, 4440);
-    img.setStretch(true);
-    img.setPicture(SidePicture(0, 3780, 4440));
+    SetOwnSidePicture(0, 1230, 3780, 4440);
     vb::Label& question = lbl.add(0);
     question.Move(240, 60, 7455, 270);
     StyleHeading(question);

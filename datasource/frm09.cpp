@@ -6,7 +6,6 @@
 #include "frame/globals.h"
 #include "frame/modString.h"
 #include "frame/modWizard.h"
-#include "frame/pictures.h"
 #include "frame/texts.h"
 #include "wordlink/modWordMerge.h"
 
@@ -88,9 +87,7 @@ frm09::frm09()
       opt(*this, QStringLiteral("opt")),
       lstFldName(*this, QStringLiteral("lstFldName")),
       lstFldData(*this, QStringLiteral("lstFldData")) {
-    img.Move(0, 600, 3525, 5085);
-    img.setStretch(true);
-    img.setPicture(SidePicture(0, 3525, 5085));
+    SetOwnSidePicture(0, 600, 3525, 5085);
     vb::Label& question = lbl.add(0);
     question.Move(240, 60, 7575, 270);
     StyleHeading(question);

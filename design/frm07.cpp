@@ -5,7 +5,6 @@
 #include "frame/globals.h"
 #include "frame/modHelp.h"
 #include "frame/modWizard.h"
-#include "frame/pictures.h"
 #include "frame/texts.h"
 #include "wordlink/modWord.h"
 #include "wordlink/modWordMerge.h"
@@ -24,9 +23,7 @@ frm07::frm07()
     hint.setWordWrap(true);
     hint.setTransparent(true);
     cmdPreview.Move(5400, 3960, 1935, 375);
-    img.Move(0, 840, 3570, 4845);
-    img.setStretch(true);
-    img.setPicture(SidePicture(0, 3570, 4845));
+    SetOwnSidePicture(0, 840, 3570, 4845);
     cmdPreview.Click = [this] { cmdPreview_Click(); };
     cmdDone.Click = [this] { cmdDone_Click(); };
     cmdBack.Click = [this] { cmdBack_Click(); };

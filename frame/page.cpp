@@ -3,6 +3,7 @@
 #include "frame/globals.h"
 #include "frame/modHelp.h"
 #include "frame/modWizard.h"
+#include "frame/pictures.h"
 #include "frame/texts.h"
 
 WizardPage::WizardPage(const QString& name, int helpContext, const QString& nextName)
@@ -32,6 +33,12 @@ void WizardPage::StandardLoad(vb::CommandButton* defaultButton) {
     cmdBack.setCaption(LoadResString(2));
     cmdNext.setCaption(LoadResString(3));
     cmdCancel.setCaption(LoadResString(4));
+}
+
+void WizardPage::SetOwnSidePicture(int variant, int top, int width, int height) {
+    img.Move(0, top, width, height);
+    img.setStretch(true);
+    img.setPicture(SidePicture(variant, width, height));
 }
 
 void WizardPage::StandardActivate(vb::Control* focusTarget, bool resetPointer) {

@@ -34,6 +34,9 @@ protected:
 
     void Form_Unload(int& cancel) override;
 
+    // The page's own side picture at the left edge: `img` at top, that size, stretched.
+    void SetOwnSidePicture(int variant, int top, int width, int height);
+
     virtual void cmdHelp_Click();
     virtual void cmdCancel_Click();
 
