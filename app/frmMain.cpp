@@ -56,8 +56,9 @@ frmMain::frmMain()
                          Pic{img06RA, 2, 3135, 3825, 0}}) {
         p.image.setStretch(true);
         p.image.Move(0, 0, p.width, p.height);
-        p.image.setPicture(SidePicture(p.variant, p.width, p.height, p.plain));
+        // Drawn when a page first places it.
         p.image.setVisible(false);
+        p.image.setPicture([v = p.variant, w = p.width, h = p.height, t = p.plain] { return SidePicture(v, w, h, t); });
     }
 }
 
@@ -223,7 +224,7 @@ void frmMain::WinInOrder_Put() {
 
 void frmMain::LoadToolbarIcons() {
     static const char* const keys[] = {"Bold", "Italic", "Underline", "Left", "Center", "Right"};
-    for (int i = 1; i <= 6; ++i) ImageList1.Add(i, QString::fromLatin1(keys[i - 1]), LoadResPicture(700 + i));
+    for (int i = 1; i <= 6; ++i) ImageList1.Add(i, QString::fromLatin1(keys[i - 1]), ResPictureMaker(700 + i));
 }
 
 QString frmMain::GetNameFromByteArray(std::span<const std::uint8_t> src) const {

@@ -1,7 +1,10 @@
 #include "frame/texts.h"
 
 #include <QFile>
+#include <QImage>
+#include <QResource>
 #include <map>
+#include <vector>
 
 #include "frame/globals.h"
 #include "frame/modString.h"
@@ -75,12 +78,38 @@ bool TextsAreFinnish() {
     return gnLocaleBase == 10000 || !StringTableText(id);
 }
 
-QPixmap LoadResPicture(int offset) {
-    auto picture = [](int id) { return QPixmap(QStringLiteral(":/icons/%1.xpm").arg(id)); };
-    const auto id = static_cast<std::int16_t>(static_cast<std::uint16_t>(gnLocaleBase + offset));
-    if (QPixmap p = picture(id); !p.isNull()) return p;
-    return picture(10000 + offset);
+namespace {
+// The pictures are XPM sources; their quoted lines go straight to QImage's own XPM reader,
+// which spares the look-up of image-format plug-ins a file name would start.
+QPixmap DecodeXpm(const QResource& res) {
+    const QByteArray data = res.uncompressedData();
+    std::vector<QByteArray> lines;
+    for (qsizetype at = data.indexOf('"'); at >= 0; at = data.indexOf('"', at)) {
+        const qsizetype end = data.indexOf('"', at + 1);
+        if (end < 0) break;
+        lines.push_back(data.mid(at + 1, end - at - 1));
+        at = end + 1;
+    }
+    if (lines.empty()) return QPixmap();
+    std::vector<const char*> rows;
+    rows.reserve(lines.size());
+    for (const QByteArray& line : lines) rows.push_back(line.constData());
+    return QPixmap::fromImage(QImage(rows.data()));
 }
+}  // namespace
+
+std::function<QPixmap()> ResPictureMaker(int offset) {
+    auto path = [](int id) { return QStringLiteral(":/icons/%1.xpm").arg(id); };
+    const auto id = static_cast<std::int16_t>(static_cast<std::uint16_t>(gnLocaleBase + offset));
+    QString chosen = path(id);
+    if (!QResource(chosen).isValid()) chosen = path(10000 + offset);
+    return [chosen] {
+        QResource res(chosen);
+        return res.isValid() ? DecodeXpm(res) : QPixmap();
+    };
+}
+
+QPixmap LoadResPicture(int offset) { return ResPictureMaker(offset)(); }
 
 QString LoadAbsString(int id) {
     auto text = StringTableText(static_cast<std::int16_t>(id));

@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // The text at an offset from the locale base. An id that the table lacks gives the text of
@@ -15,6 +16,8 @@ bool TextsAreFinnish();
 // falling back to the shipped table's picture of the same offset as the texts do; a null
 // picture when neither exists.
 QPixmap LoadResPicture(int offset);
+// The same picture, chosen now and decoded when the maker is called.
+std::function<QPixmap()> ResPictureMaker(int offset);
 // One of the absolute texts 10 to 16, whatever the base.
 QString LoadAbsString(int id);
 // The table itself: the text of an id, if it holds one.

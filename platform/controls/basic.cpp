@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QShortcutEvent>
 #include <QStyledItemDelegate>
+#include <utility>
 
 namespace vb {
 
@@ -219,7 +220,25 @@ bool Label::userClick() {
 
 Image::Image(Form& form, QString name, int index) : Control(form, std::move(name), index, new QLabel) {}
 QLabel* Image::label() const { return static_cast<QLabel*>(widget()); }
+QPixmap Image::Picture() const {
+    if (maker_) {
+        picture_ = std::exchange(maker_, nullptr)();
+        label()->setPixmap(picture_);
+    }
+    return picture_;
+}
+void Image::setPicture(std::function<QPixmap()> maker) {
+    picture_ = QPixmap();
+    maker_ = std::move(maker);
+    if (visible_) Picture();
+    else label()->clear();
+}
+void Image::setVisible(bool v) {
+    Control::setVisible(v);
+    if (v) Picture();
+}
 void Image::setPicture(const QPixmap& p) {
+    maker_ = nullptr;
     picture_ = p;
     if (!stretch_ && !p.isNull())
         Move(left_, top_, static_cast<int>(PixelsToTwips(p.width())), static_cast<int>(PixelsToTwips(p.height())));

@@ -3,6 +3,7 @@
 // list box and timer, and control arrays.
 #include <QPixmap>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,8 +73,11 @@ private:
 class Image : public Control {
 public:
     Image(Form& form, QString name, int index = -1);
-    QPixmap Picture() const { return picture_; }
+    // A picture given by its maker is drawn when first asked for or shown.
+    QPixmap Picture() const;
     void setPicture(const QPixmap& p);
+    void setPicture(std::function<QPixmap()> maker);
+    void setVisible(bool v) override;
     void setStretch(bool s);
     std::function<void()> Click;
     bool userClick() override;
@@ -81,7 +85,8 @@ public:
 private:
     void render();
     QLabel* label() const;
-    QPixmap picture_;
+    mutable QPixmap picture_;
+    mutable std::function<QPixmap()> maker_;
     bool stretch_ = false;
 };
 

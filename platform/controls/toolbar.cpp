@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QToolButton>
+#include <utility>
 
 #include "platform/controls/form.h"
 
@@ -22,14 +23,24 @@ ImageList::ImageList(Form& form, QString name, int index) : Control(form, std::m
 
 void ImageList::Add(int index, const QString& key, const QPixmap& picture) {
     const int at = index < 1 || index > Count() ? Count() : index - 1;
-    images_.insert(images_.begin() + at, Item{key, picture});
+    images_.insert(images_.begin() + at, Item{key, picture, nullptr});
+}
+
+void ImageList::Add(int index, const QString& key, std::function<QPixmap()> maker) {
+    const int at = index < 1 || index > Count() ? Count() : index - 1;
+    images_.insert(images_.begin() + at, Item{key, QPixmap(), std::move(maker)});
 }
 
 void ImageList::Remove(int index) {
     if (index >= 1 && index <= Count()) images_.erase(images_.begin() + (index - 1));
 }
 
-QPixmap ImageList::Picture(int index) const { return index >= 1 && index <= Count() ? images_[index - 1].picture : QPixmap(); }
+QPixmap ImageList::Picture(int index) const {
+    if (index < 1 || index > Count()) return QPixmap();
+    const Item& item = images_[index - 1];
+    if (item.maker) item.picture = std::exchange(item.maker, nullptr)();
+    return item.picture;
+}
 QPixmap ImageList::Picture(const QString& key) const { return Picture(IndexOf(key)); }
 QString ImageList::Key(int index) const { return index >= 1 && index <= Count() ? images_[index - 1].key : QString(); }
 

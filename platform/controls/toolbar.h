@@ -4,6 +4,7 @@
 // leaves room for another control. A button's Value 1 shows it pressed; setting it from code
 // raises nothing, a user's click raises ButtonClick with the button.
 #include <QPixmap>
+#include <functional>
 #include <vector>
 
 #include "platform/controls/control.h"
@@ -16,6 +17,8 @@ public:
 
     // Adds the picture at index (1-based; 0 or beyond the end: at the end).
     void Add(int index, const QString& key, const QPixmap& picture);
+    // The maker draws or decodes the picture when it is first asked for.
+    void Add(int index, const QString& key, std::function<QPixmap()> maker);
     void Remove(int index);
     void Clear() { images_.clear(); }
     int Count() const { return static_cast<int>(images_.size()); }
@@ -31,7 +34,8 @@ public:
 private:
     struct Item {
         QString key;
-        QPixmap picture;
+        mutable QPixmap picture;
+        mutable std::function<QPixmap()> maker;
     };
     std::vector<Item> images_;
 };
