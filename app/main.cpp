@@ -6,9 +6,11 @@
 #include "platform/controls/form.h"
 #include "platform/live_desktop.h"
 #include "word/application.h"
+#include "platform/lazy_icons.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    platform::InstallLazyStandardIcons();
     app.setQuitOnLastWindowClosed(false);
     platform::Desktop::install(std::make_unique<platform::LiveDesktop>());
     platform::Desktop& desktop = platform::Desktop::get();

@@ -5,10 +5,12 @@
 #include <cstdio>
 
 #include "harness/harness.h"
+#include "platform/lazy_icons.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    platform::InstallLazyStandardIcons();
     QString script, logFile, keepDir, exportDir;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
