@@ -3,6 +3,7 @@
 #include "design/modFormat.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -248,9 +249,36 @@ TEST_F(FormatFormTest, ToolbarPicturesFallBackToTheShippedTable) {
         for (int offset = 701; offset <= 706; ++offset) {
             const QPixmap p = LoadResPicture(offset);
             EXPECT_EQ(p.size(), QSize(16, 16)) << base << "+" << offset;
+            // The direct decoding gives the pixels Qt's own image reader gives.
+            const QImage byReader(QStringLiteral(":/icons/%1.xpm").arg(10000 + offset), "XPM");
+            EXPECT_EQ(p.toImage().convertToFormat(QImage::Format_ARGB32), byReader.convertToFormat(QImage::Format_ARGB32))
+                << offset;
         }
     }
     EXPECT_TRUE(LoadResPicture(707).isNull());
+}
+
+TEST_F(FormatFormTest, APictureGivenByItsMakerIsMadeOnceWhenFirstAskedFor) {
+    int made = 0;
+    auto maker = [&made] {
+        ++made;
+        return QPixmap(16, 15);
+    };
+    vb::ImageList images(*form, "ImageList1");
+    images.Add(0, "Bold", maker);
+    vb::Image image(*form, "img");
+    image.setVisible(false);
+    image.setPicture(maker);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(images.property("ImageWidth", 1), QStringLiteral("16"));
+    EXPECT_EQ(images.Picture("Bold").height(), 15);
+    EXPECT_EQ(image.Picture().height(), 15);
+    image.setVisible(true);
+    EXPECT_EQ(made, 2);
+    // A shown image draws its picture at once.
+    vb::Image shown(*form, "img2");
+    shown.setPicture(maker);
+    EXPECT_EQ(made, 3);
 }
 
 TEST_F(FormatFormTest, SetupReplacesTheLayoutsButtonsFromFive) {
