@@ -73,7 +73,8 @@ private:
 class Image : public Control {
 public:
     Image(Form& form, QString name, int index = -1);
-    // A picture given by its maker is drawn when first asked for or shown.
+    // A picture given by its maker is drawn when first asked for or shown; the control keeps
+    // its size (for a stretched image).
     QPixmap Picture() const;
     void setPicture(const QPixmap& p);
     void setPicture(std::function<QPixmap()> maker);
