@@ -219,6 +219,8 @@ struct PageRenderer::Fragment {
     // Underlined (or struck) text is drawn from its layout: Qt places a glyph run's
     // decorations wrongly under a scaled painter.
     bool decorated = false;
+    // A cell whose glyphs' outlines all lie inside it needs no clip: the clip would cut nothing.
+    bool inkInside = false;
 };
 
 // The glyphs of one font in one line, as the layout placed them: painting draws these and
@@ -367,6 +369,31 @@ private:
             [&](const QTextLine& line, qreal y) { keep(page, line, y - line.y() - f.box.top()); });
         f.runsEnd = page.runs.size();
         f.decorated = decorated(page, f);
+        f.inkInside = !f.decorated && f.box.contains(ink(page, f));
+    }
+
+    // The outlines of the fragment's glyphs where painting puts them.
+    QRectF ink(const Page& page, const Fragment& f) {
+        QRectF all;
+        for (std::size_t i = f.runsBegin; i < f.runsEnd; ++i) {
+            const KeptRun& k = page.runs[i];
+            const qreal top = f.box.top() + k.dy;
+            for (std::uint32_t g = 0; g < k.count; ++g) {
+                const QRectF box = glyphBox(k.font, page.glyphs[k.first + g]);
+                if (box.isEmpty()) continue;
+                all |= box.translated(f.box.left() + page.xs[k.first + g], top + (k.flat ? k.y : page.ys[k.yFirst + g]));
+            }
+        }
+        return all;
+    }
+
+    QRectF glyphBox(std::uint32_t font, quint32 glyph) {
+        const quint64 key = (quint64(font) << 32) | glyph;
+        auto it = glyphBoxes_.constFind(key);
+        if (it != glyphBoxes_.constEnd()) return *it;
+        const QRectF box = r_.fonts_[font].boundingRect(glyph);
+        glyphBoxes_.insert(key, box);
+        return box;
     }
 
     static bool decorated(const Page& page, const Fragment& f) {
@@ -444,6 +471,7 @@ private:
     bool full_ = false;
     std::size_t lastFont_ = 0;
     QHash<QString, qreal> emptyHeights_;
+    QHash<quint64, QRectF> glyphBoxes_;
 };
 
 PageRenderer::PageRenderer(const rtf::Document& doc) : PageRenderer(std::shared_ptr<const rtf::Document>(&doc, [](const rtf::Document*) {})) {}
@@ -493,7 +521,7 @@ void PageRenderer::paintPage(QPainter& painter, int index, const QRectF& target,
     const Page& page = pages_[static_cast<std::size_t>(index)];
     for (const Fragment& f : page.fragments) {
         if (!f.box.adjusted(0, 0, 0, 1).intersects(shown)) continue;
-        if (f.paragraph) {
+        if (f.paragraph || f.inkInside) {
             if (f.decorated)
                 paintLaidOutAgain(painter, f);
             else
@@ -524,22 +552,36 @@ void PageRenderer::paintRuns(QPainter& painter, const Page& page, const Fragment
     QGlyphRun run;
     QList<quint32> indexes;
     QList<QPointF> positions;
-    for (std::size_t i = f.runsBegin; i < f.runsEnd; ++i) {
-        const KeptRun& k = page.runs[i];
-        // Placed where they go: Qt draws a run's underline from its positions alone.
-        const qreal left = f.box.left(), top = f.box.top() + k.dy;
-        indexes.resize(k.count);
-        positions.resize(k.count);
-        for (std::uint32_t g = 0; g < k.count; ++g) {
-            indexes[g] = page.glyphs[k.first + g];
-            positions[g] = QPointF(left + page.xs[k.first + g], top + (k.flat ? k.y : page.ys[k.yFirst + g]));
+    // Consecutive runs of one font on one line go to the painter as one: each call costs the
+    // PDF engine a text object of its own. Lines are not joined: the engine places a text
+    // object's later glyphs relative to its first, which moves them by a rounding.
+    for (std::size_t i = f.runsBegin; i < f.runsEnd;) {
+        const KeptRun& head = page.runs[i];
+        indexes.clear();
+        positions.clear();
+        for (; i < f.runsEnd; ++i) {
+            const KeptRun& k = page.runs[i];
+            if (k.font != head.font || k.dy != head.dy || k.underline != head.underline || k.overline != head.overline ||
+                k.strikeOut != head.strikeOut)
+                break;
+            // Placed where they go: Qt draws a run's underline from its positions alone.
+            const qreal left = f.box.left(), top = f.box.top() + k.dy;
+            for (std::uint32_t g = 0; g < k.count; ++g) {
+                indexes.push_back(page.glyphs[k.first + g]);
+                positions.push_back(QPointF(left + page.xs[k.first + g], top + (k.flat ? k.y : page.ys[k.yFirst + g])));
+            }
+            // Decorations follow a run's glyphs from its first to its last: they are not joined.
+            if (k.underline || k.overline || k.strikeOut) {
+                ++i;
+                break;
+            }
         }
-        run.setRawFont(fonts_[k.font]);
+        run.setRawFont(fonts_[head.font]);
         run.setGlyphIndexes(indexes);
         run.setPositions(positions);
-        run.setUnderline(k.underline);
-        run.setOverline(k.overline);
-        run.setStrikeOut(k.strikeOut);
+        run.setUnderline(head.underline);
+        run.setOverline(head.overline);
+        run.setStrikeOut(head.strikeOut);
         painter.drawGlyphRun(QPointF(0, 0), run);
     }
 }
