@@ -4,10 +4,10 @@
 // the same rows. Each printed as the ratio to its floor, measured in the same run.
 // Run: build/bench/catalogue_bench
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "bench/fixtures.h"
 #include "bench/side_by_side.h"
 #include "catalogue/modBinFile.h"
 #include "harness/harness.h"
@@ -44,17 +44,11 @@ QByteArray LargestCatalogue() {
     return bytes;
 }
 
-QString Write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-    return path;
-}
-
 void BM_StartupWithLargestCatalogue(benchmark::State& state) {
     QTemporaryDir dir;
-    const QString catalogue = Write(dir.filePath(QStringLiteral("QXUSEN.DAT")), LargestCatalogue());
+    const QString catalogue = WriteFixture(dir.filePath(QStringLiteral("QXUSEN.DAT")), LargestCatalogue());
     const QString script =
-        Write(dir.filePath(QStringLiteral("start.wiz")),
+        WriteFixture(dir.filePath(QStringLiteral("start.wiz")),
               "install\ncopy \"" + catalogue.toUtf8() +
                   "\" program/QXUSEN.DAT\nstart\nexpect frm02.List1.ListCount \"32767\"\nexpect frm02.List2.ListCount \"32767\"\n");
     const QString driver = bench::BuiltProgram(QStringLiteral("wizard-script"));
@@ -75,7 +69,7 @@ BENCHMARK(BM_StartupWithLargestCatalogue)->Unit(benchmark::kMillisecond)->Iterat
 void BM_TypeAheadKeystrokeMatchingNothing(benchmark::State& state) {
     harness::Harness h;
     h.run(QStringLiteral("install"));
-    Write(h.path(QStringLiteral("program/QXUSEN.DAT")), LargestCatalogue());
+    WriteFixture(h.path(QStringLiteral("program/QXUSEN.DAT")), LargestCatalogue());
     // The box opened on "Z"; a "Q" after it starts no code, so every row is searched.
     h.run(QStringLiteral("start\nclick frm01.cmdNext\ntype frm02.List1 \"Z\"\n"));
     QStringList rows;

@@ -4,9 +4,9 @@
 // from a list document (RTF), as a ratio.
 // Run: build/bench/datasource_bench
 #include <QElapsedTimer>
-#include <QFile>
 #include <benchmark/benchmark.h>
 
+#include "bench/fixtures.h"
 #include "catalogue/modBinFile.h"
 #include "frame/globals.h"
 #include "harness/harness.h"
@@ -19,19 +19,7 @@
 
 namespace {
 
-const QStringList kFields = {"Etunimi", "Sukunimi", "Katuosoite", "Postinumero", "Kaupunki"};
-
-QStringList Record(int i) {
-    return {QStringLiteral("Aino%1").arg(i), QStringLiteral("Virtanen"), QStringLiteral("Katu %1").arg(i),
-            QString::number(10000 + i % 900), QStringLiteral("Helsinki")};
-}
-
-void WriteDelimited(const QString& path, int records) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return;
-    f.write(kFields.join(';').toUtf8() + '\n');
-    for (int i = 1; i <= records; ++i) f.write(Record(i).join(';').toUtf8() + '\n');
-}
+void WriteDelimited(const QString& path, int records) { WriteFixture(path, DelimitedAddresses(records)); }
 
 void WriteList(const QString& path, int records) {
     rtf::Table t;
@@ -41,11 +29,12 @@ void WriteList(const QString& path, int records) {
             r.cells.push_back(rtf::Cell{{rtf::Paragraph{{rtf::Run{.text = texts[c].toStdU16String()}}}}, 1800 * (c + 1)});
         return r;
     };
-    t.rows.push_back(row(kFields));
-    for (int i = 1; i <= records; ++i) t.rows.push_back(row(Record(i)));
+    t.rows.push_back(row(kAddressFields));
+    for (int i = 1; i <= records; ++i) t.rows.push_back(row(AddressRecord(i)));
     rtf::Document d;
     d.blocks.emplace_back(std::move(t));
-    word::writeDocumentFile(d, path);
+    const std::string bytes = rtf::write(d);
+    WriteFixture(path, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
@@ -67,7 +56,7 @@ void BM_FieldNamesOf100000Records(benchmark::State& state) {
         WordCall(wb::FileClose, Args({2}));
         ReleaseWordBasic();
         const double namesMs = Ms(t);
-        if (!attached || names != kFields) state.SkipWithError("the field names were not read");
+        if (!attached || names != kAddressFields) state.SkipWithError("the field names were not read");
 
         // Beside it: every record read.
         t.restart();

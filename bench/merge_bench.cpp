@@ -7,7 +7,6 @@
 // Run: build/bench/merge_bench
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPdfWriter>
@@ -21,6 +20,7 @@
 #include <sys/resource.h>
 
 #include "bench/bench_check.h"
+#include "bench/fixtures.h"
 #include "bench/side_by_side.h"
 #include "catalogue/modBinFile.h"
 #include "frame/globals.h"
@@ -30,16 +30,6 @@
 #include "wordlink/modWordMerge.h"
 
 namespace {
-
-QString WriteDataSource(const QString& path, int records) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write("Etunimi;Sukunimi;Katuosoite;Postinumero;Kaupunki\n");
-        for (int i = 1; i <= records; ++i)
-            f.write(QStringLiteral("Aino%1;Virtanen;Katu %1;%2;Helsinki\n").arg(i).arg(10000 + i % 900).toUtf8());
-    }
-    return path;
-}
 
 double PeakMegabytes() {
     rusage usage{};
@@ -52,7 +42,7 @@ double PeakMegabytes() {
 // between them, the design page passed; nullptr when the road did not get there.
 std::unique_ptr<harness::Harness> ReadyToBuild(int records, QString* dataFile) {
     auto h = std::make_unique<harness::Harness>();
-    *dataFile = WriteDataSource(h->path(QStringLiteral("data/osoitteet.txt")), records);
+    *dataFile = WriteFixture(h->path(QStringLiteral("data/osoitteet.txt")), DelimitedAddresses(records));
     const int rc = h->run(QStringLiteral(
         "install\nstart\nclick frm01.cmdNext\nselect frm02.List1 0\nclick frm02.cmdNext\n"
         "click frm03.opt(0)\nclick frm03.cmdNext\nopen-data \"data/osoitteet.txt\"\nclick frm04.cmdOpen\nclick frm04.cmdNext\n"
@@ -89,10 +79,9 @@ QString MergeCheck(const QString& pdf, int records) {
     const QStringList pages = PdfPages(pdf);
     if (pages.isEmpty()) return QStringLiteral("the PDF's text cannot be read (pdftotext)");
     if (pages.size() != expectedPages) return QStringLiteral("%1 pages, not %2").arg(pages.size()).arg(expectedPages);
-    if (!HoldsRecord(pages.first(), {"Aino1", "Virtanen", "Katu 1", "10001", "Helsinki"}))
+    if (!HoldsRecord(pages.first(), AddressRecord(1)))
         return QStringLiteral("the first page does not show the first record");
-    if (!HoldsRecord(pages.last(), {QStringLiteral("Aino%1").arg(records), "Virtanen", QStringLiteral("Katu %1").arg(records),
-                                    QString::number(10000 + records % 900), "Helsinki"}))
+    if (!HoldsRecord(pages.last(), AddressRecord(records)))
         return QStringLiteral("the last page does not show the last record");
     return {};
 }

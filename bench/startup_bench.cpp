@@ -2,19 +2,16 @@
 // wizard in its sandbox and starting it until the welcome page is idle), beside the floor: a
 // bare Qt window with one label, also a whole process. Printed as their ratio.
 // Run: build/bench/startup_bench   (offscreen unless QT_QPA_PLATFORM says otherwise)
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "bench/fixtures.h"
 #include "bench/side_by_side.h"
 
 namespace {
 
 QString Script(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(text);
-    return path;
+    return WriteFixture(dir.filePath(name), text);
 }
 
 void BM_StartupToWelcomePage(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -150,12 +151,27 @@ int maxComponentLength(const QString& path) {
     }
 }
 
+SaveFault& saveFault() {
+    static SaveFault fault;
+    return fault;
+}
+
 bool saveWholeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) return false;
+    constexpr qint64 kChunk = 4096;
+    const qint64 size = bytes.size();
+    const SaveFault& fault = saveFault();
+    for (qint64 at = 0; at < size; at += kChunk) {
+        const qint64 n = std::min(kChunk, size - at);
+        if ((fault && !fault(SaveStep::Write, at)) || out.write(bytes.constData() + at, n) != n) {
+            out.cancelWriting();
+            return false;
+        }
+    }
     // The buffer's flush is checked here: a commit after a failed flush can still report
     // success and rename a short file into place.
-    if (out.write(bytes) != bytes.size() || !out.flush() || out.error() != QFileDevice::NoError) {
+    if ((fault && !fault(SaveStep::Commit, size)) || !out.flush() || out.error() != QFileDevice::NoError) {
         out.cancelWriting();
         return false;
     }

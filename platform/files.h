@@ -1,6 +1,7 @@
 #pragma once
 // Files, volumes and temporary files as the program's helpers need them.
 #include <QString>
+#include <functional>
 
 namespace platform {
 
@@ -25,6 +26,13 @@ void clearVolumeLimits();
 // Writes the file whole through a temporary file in its folder renamed into place; false, and
 // the file as it was, when any step fails (a full disk included).
 bool saveWholeFile(const QString& path, const QByteArray& bytes);
+
+// The file layer under a save: each write (at its offset) and the final commit ask this first,
+// and fail as the file system would when it says no. Tests set it to play a full disk or a
+// kill at a chosen write; unset, every step goes to the file system.
+enum class SaveStep { Write, Commit };
+using SaveFault = std::function<bool(SaveStep step, qint64 offset)>;
+SaveFault& saveFault();
 
 // The system's temporary folder, with a trailing separator; "" when there is none.
 QString tempFolder();

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "platform/automation.h"
@@ -252,34 +251,9 @@ bool saveDocumentAs(Document& doc, QString path) {
     return true;
 }
 
-SaveFault& saveFault() {
-    static SaveFault fault;
-    return fault;
-}
-
 bool writeDocumentFile(const rtf::Document& doc, const QString& file) {
-    // The old file stays whole until the new one is complete: the bytes go to a temporary
-    // file beside it, which replaces it only when every write and the flush succeeded.
     const std::string bytes = rtf::write(doc);
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    constexpr qint64 kChunk = 4096;
-    const auto size = static_cast<qint64>(bytes.size());
-    const SaveFault& fault = saveFault();
-    for (qint64 at = 0; at < size; at += kChunk) {
-        const qint64 n = std::min(kChunk, size - at);
-        if ((fault && !fault(SaveStep::Write, at)) || f.write(bytes.data() + at, n) != n) {
-            f.cancelWriting();
-            return false;
-        }
-    }
-    // The buffer's flush is checked here: a commit after a failed flush can still report
-    // success and rename a short file into place.
-    if ((fault && !fault(SaveStep::Commit, size)) || !f.flush() || f.error() != QFileDevice::NoError) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return platform::saveWholeFile(file, QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 }  // namespace word

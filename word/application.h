@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/types.h"
 #include "rtf/document.h"
 #include "word/datasource.h"
@@ -172,11 +173,9 @@ bool writeDocumentFile(const rtf::Document& doc, const QString& file);
 // with the document and the old file as they were, when the file could not be written whole.
 bool saveDocumentAs(Document& doc, QString path);
 
-// The file layer under a save: each write (at its offset) and the final commit ask this first,
-// and fail as the file system would when it says no. Tests set it to play a full disk or a
-// kill at a chosen write; unset, every step goes to the file system.
-enum class SaveStep { Write, Commit };
-using SaveFault = std::function<bool(SaveStep step, qint64 offset)>;
-SaveFault& saveFault();
+// The file layer under every save (documents and PDFs too).
+using platform::SaveFault;
+using platform::saveFault;
+using platform::SaveStep;
 
 }  // namespace word

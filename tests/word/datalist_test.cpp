@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/files.h"
 #include "platform/windows.h"
 #include "platform/wordbasic_ids.h"
 #include "tests/word/word_session.h"
@@ -26,8 +27,7 @@ QByteArray Bytes(const QString& path) {
 }
 
 QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    QFile f(dir.filePath(name));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+    EXPECT_TRUE(platform::saveWholeFile(dir.filePath(name), bytes)) << name.toStdString();
     return dir.filePath(name);
 }
 

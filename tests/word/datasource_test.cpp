@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/files.h"
 #include "rtf/document.h"
 #include "tests/gtest_qt.h"
 #include "word/application.h"
@@ -20,10 +21,8 @@ std::vector<QStringList> records(const MergeSource& s) {
 }
 
 QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
-    return path;
+    EXPECT_TRUE(platform::saveWholeFile(dir.filePath(name), bytes)) << name.toStdString();
+    return dir.filePath(name);
 }
 
 TEST(WordDataSource, DelimitedText) {

@@ -1,0 +1,33 @@
+#pragma once
+// The files a benchmark reads, and the address records its data sources hold.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/files.h"
+
+// A benchmark over a file it could not write would time nothing: the program stops instead.
+inline QString WriteFixture(const QString& path, const QByteArray& bytes) {
+    if (!platform::saveWholeFile(path, bytes)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(2);
+    }
+    return path;
+}
+
+inline const QStringList kAddressFields = {"Etunimi", "Sukunimi", "Katuosoite", "Postinumero", "Kaupunki"};
+
+// Record i (from 1) of the address sources.
+inline QStringList AddressRecord(int i) {
+    return {QStringLiteral("Aino%1").arg(i), QStringLiteral("Virtanen"), QStringLiteral("Katu %1").arg(i),
+            QString::number(10000 + i % 900), QStringLiteral("Helsinki")};
+}
+
+// A delimited source of that many address records, fields separated by ";".
+inline QByteArray DelimitedAddresses(int records) {
+    QByteArray bytes = kAddressFields.join(';').toUtf8() + '\n';
+    for (int i = 1; i <= records; ++i) bytes += AddressRecord(i).join(';').toUtf8() + '\n';
+    return bytes;
+}
