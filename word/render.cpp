@@ -160,6 +160,9 @@ std::unique_ptr<QTextLayout> layOut(const ParagraphText& pt, const rtf::Paragrap
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTabStopDistance(kTabStop);
     layout->setTextOption(option);
+    // The shaped glyphs are kept past endLayout(): the lines' glyph runs are taken from them,
+    // not shaped again.
+    layout->setCacheEnabled(true);
     layout->beginLayout();
     for (;;) {
         QTextLine line = layout->createLine();
