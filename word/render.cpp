@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -699,8 +700,12 @@ int layoutThreads() {
 // them before it ends; the layout maps them onto its own.
 class PageRenderer::CellPool {
 public:
+    // As many workers as the system gives threads, up to `workers`.
     CellPool(const std::vector<Layout::Job>& jobs, int workers) : jobs_(jobs), slots_(new Slot[kChunks]) {
-        for (int w = 0; w < workers; ++w) threads_.emplace_back([this, w] { work(w); });
+        try {
+            for (int w = 0; w < workers; ++w) threads_.emplace_back([this, w] { work(w); });
+        } catch (const std::system_error&) {
+        }
     }
 
     ~CellPool() {
@@ -788,7 +793,11 @@ void PageRenderer::Layout::run() {
     const int threads = layoutThreads();
     if (threads > 1 && jobs_.size() >= kCellsForWorkers) {
         pool_ = std::make_unique<CellPool>(jobs_, threads - 1);
-        workerFonts_.resize(static_cast<std::size_t>(pool_->workers()));
+        // None could be started: all is laid out here.
+        if (pool_->workers() == 0)
+            pool_.reset();
+        else
+            workerFonts_.resize(static_cast<std::size_t>(pool_->workers()));
     }
     newPage();
     int table = 0;
