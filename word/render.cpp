@@ -227,6 +227,25 @@ void forEachCellLine(const rtf::Cell& cell, qreal width, Formats& formats, OnEmp
 
 QRectF pageRect(const QSizeF& paper) { return QRectF(QPointF(0, 0), paper); }
 
+// Whether a glyph at `to` after one at `from`, in one text object, lands where a text object of
+// its own would put it: the PDF engine takes positions to 1/64 and writes each as a number of
+// at most nine digits, cutting off the rest; both the step and the place itself must fit.
+bool joinsExactly(const QPointF& from, const QPointF& to) {
+    auto fixed = [](qreal v) { return qRound64(v * 64); };
+    auto fits = [](qint64 v) {  // v/64 written in full
+        v = std::abs(v);
+        int digits = 0;
+        for (qint64 whole = v / 64; whole; whole /= 10) ++digits;
+        if (qint64 part = v % 64) {  // part/64 has 6 decimals, one fewer for each factor of 2
+            digits += 6;
+            for (; part % 2 == 0; part /= 2) --digits;
+        }
+        return digits <= 9;
+    };
+    const qint64 x = fixed(to.x()), y = fixed(to.y());
+    return fits(x) && fits(y) && fits(x - fixed(from.x())) && fits(y - fixed(from.y()));
+}
+
 }  // namespace
 
 struct PageRenderer::Fragment {
@@ -905,20 +924,26 @@ void PageRenderer::paintRuns(QPainter& painter, const Page& page, const Fragment
     QGlyphRun run;
     QList<quint32> indexes;
     QList<QPointF> positions;
-    // Consecutive runs of one font on one line go to the painter as one: each call costs the
-    // PDF engine a text object of its own. Lines are not joined: the engine places a text
-    // object's later glyphs relative to its first, which moves them by a rounding.
+    // Consecutive runs of one font go to the painter as one: each call costs the PDF engine a
+    // text object of its own. The engine places a text object's later glyphs relative to the
+    // one before, in numbers of nine digits cut short: a line joins the one before only where
+    // its start and the step to it are written exactly, so that every glyph lands where a text
+    // object of its own would put it.
     for (std::size_t i = f.runsBegin; i < f.runsEnd;) {
         const KeptRun& head = page.runs[i];
+        const std::size_t first = i;
         indexes.clear();
         positions.clear();
         for (; i < f.runsEnd; ++i) {
             const KeptRun& k = page.runs[i];
-            if (k.font != head.font || k.dy != head.dy || k.underline != head.underline || k.overline != head.overline ||
+            if (k.font != head.font || k.underline != head.underline || k.overline != head.overline ||
                 k.strikeOut != head.strikeOut)
                 break;
             // Placed where they go: Qt draws a run's underline from its positions alone.
             const qreal left = f.box.left(), top = f.box.top() + k.dy;
+            if (i > first && k.dy != page.runs[i - 1].dy && k.count > 0 &&
+                !joinsExactly(positions.back(), QPointF(left + page.xs[k.first], top + (k.flat ? k.y : page.ys[k.yFirst]))))
+                break;
             for (std::uint32_t g = 0; g < k.count; ++g) {
                 indexes.push_back(page.glyphs[k.first + g]);
                 positions.push_back(QPointF(left + page.xs[k.first + g], top + (k.flat ? k.y : page.ys[k.yFirst + g])));
