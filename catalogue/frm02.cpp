@@ -16,7 +16,8 @@
 #include "frame/texts.h"
 #include "platform/registry.h"
 
-std::vector<ProductIndexEntry> gaProductIndex;
+// Never destroyed: freeing a large catalogue's index one text at a time only slowed the exit.
+std::vector<ProductIndexEntry>& gaProductIndex = *new std::vector<ProductIndexEntry>;
 
 namespace {
 const QString kLastProductKey = kWizardKey + QStringLiteral("Program\\Last Product");

@@ -14,7 +14,7 @@ struct ProductIndexEntry {
     QString sName;
 };
 // Entries 1 to count (element 0 unused), entry i for record i.
-extern std::vector<ProductIndexEntry> gaProductIndex;
+extern std::vector<ProductIndexEntry>& gaProductIndex;
 
 class frm02 : public WizardPage {
 public:
