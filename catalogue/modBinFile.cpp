@@ -130,7 +130,8 @@ int ReadProductRecords(std::int16_t fileNo, std::int16_t count,
         const int want = std::min(kChunk, count - done);
         const qint64 got = file->file.read(buffer.data(), static_cast<qint64>(want) * kProductRecordSize);
         const int whole = got > 0 ? static_cast<int>(got / kProductRecordSize) : 0;
-        for (int k = 0; k < whole; ++k) each(done + k + 1, buffer.data() + static_cast<std::size_t>(k) * kProductRecordSize);
+        for (int k = 0; k < whole; ++k)
+            each(done + k + 1, buffer.data() + static_cast<std::size_t>(k) * kProductRecordSize);
         done += whole;
         if (whole < want) break;
     }

@@ -40,7 +40,9 @@ std::vector<int> SortedFolded(const std::vector<const QString*>& texts) {
         char16_t last = 0;
         for (std::size_t k = 0; k < start[i + 1] - start[i]; ++k) folded[start[i] + k] = FoldUnit(from[k], last);
     }
-    auto key = [&](std::size_t i) { return QStringView(folded.data() + start[i], static_cast<qsizetype>(start[i + 1] - start[i])); };
+    auto key = [&](std::size_t i) {
+        return QStringView(folded.data() + start[i], static_cast<qsizetype>(start[i + 1] - start[i]));
+    };
     // Past the units every text begins with, the next four, packed into one number, decide
     // most comparisons; a text that has ended there counts as lower than any unit.
     std::size_t common = n ? static_cast<std::size_t>(key(0).size()) : 0;
