@@ -218,27 +218,62 @@ bool Label::userClick() {
 
 // --- Image
 
-Image::Image(Form& form, QString name, int index) : Control(form, std::move(name), index, new QLabel) {}
+struct Image::LazyPicture {
+    std::function<QPixmap()> maker;
+    QPixmap made;
+    const QPixmap& get() {
+        if (maker) made = std::exchange(maker, nullptr)();
+        return made;
+    }
+};
+
+namespace {
+// Tells when it is shown on the screen: a picture waiting for that is drawn then.
+class PictureLabel : public QLabel {
+public:
+    std::function<void()> onShow;
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        if (onShow) onShow();
+        QLabel::showEvent(e);
+    }
+};
+}  // namespace
+
+Image::Image(Form& form, QString name, int index) : Control(form, std::move(name), index, new PictureLabel) {
+    static_cast<PictureLabel*>(label())->onShow = [this] { Picture(); };
+}
 QLabel* Image::label() const { return static_cast<QLabel*>(widget()); }
 QPixmap Image::Picture() const {
-    if (maker_) {
-        picture_ = std::exchange(maker_, nullptr)();
+    if (lazy_) {
+        picture_ = std::exchange(lazy_, nullptr)->get();
         label()->setPixmap(picture_);
     }
     return picture_;
 }
 void Image::setPicture(std::function<QPixmap()> maker) {
     picture_ = QPixmap();
-    maker_ = std::move(maker);
-    if (visible_) Picture();
-    else label()->clear();
+    lazy_ = std::make_shared<LazyPicture>(LazyPicture{std::move(maker), {}});
+    awaitShow();
 }
-void Image::setVisible(bool v) {
-    Control::setVisible(v);
-    if (v) Picture();
+void Image::sharePicture(const Image& other) {
+    if (!other.lazy_) {
+        setPicture(other.picture_);
+        return;
+    }
+    picture_ = QPixmap();
+    lazy_ = other.lazy_;
+    awaitShow();
+}
+void Image::awaitShow() {
+    if (label()->isVisible())
+        Picture();
+    else
+        label()->clear();
 }
 void Image::setPicture(const QPixmap& p) {
-    maker_ = nullptr;
+    lazy_ = nullptr;
     picture_ = p;
     if (!stretch_ && !p.isNull())
         Move(left_, top_, static_cast<int>(PixelsToTwips(p.width())), static_cast<int>(PixelsToTwips(p.height())));

@@ -73,21 +73,24 @@ private:
 class Image : public Control {
 public:
     Image(Form& form, QString name, int index = -1);
-    // A picture given by its maker is drawn when first asked for or shown; the control keeps
-    // its size (for a stretched image).
+    // A picture given by its maker is drawn when first asked for or shown on the screen; the
+    // control keeps its size (for a stretched image).
     QPixmap Picture() const;
     void setPicture(const QPixmap& p);
     void setPicture(std::function<QPixmap()> maker);
-    void setVisible(bool v) override;
+    // The other image's picture, drawn once for both when either first needs it.
+    void sharePicture(const Image& other);
     void setStretch(bool s);
     std::function<void()> Click;
     bool userClick() override;
 
 private:
+    struct LazyPicture;
     void render();
+    void awaitShow();
     QLabel* label() const;
     mutable QPixmap picture_;
-    mutable std::function<QPixmap()> maker_;
+    mutable std::shared_ptr<LazyPicture> lazy_;
     bool stretch_ = false;
 };
 

@@ -2,7 +2,11 @@
 // the standard controls, on the scripted desktop.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -98,6 +102,47 @@ TEST_F(DesktopTest, WindowManagerFindsWalksAndOrders) {
     EXPECT_EQ(wm.foreground(), b);
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[1], std::make_pair(a, b));
+}
+
+// As in Windows, a disabled window takes no clicks or keys and keeps its look: nothing in it
+// is greyed or painted again.
+TEST_F(DesktopTest, ADisabledWindowTakesNoInputAndLooksAsItDid) {
+    platform::WindowManager& wm = desktop->windows();
+    QWidget window;
+    window.resize(200, 80);
+    auto* button = new QPushButton(QStringLiteral("Tulosta..."), &window);
+    button->setGeometry(10, 10, 120, 30);
+    auto* menu = new QMenu(&window);
+    QAction* item = menu->addAction(QStringLiteral("Sulje"));
+    int clicks = 0, triggered = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    QObject::connect(item, &QAction::triggered, [&] { ++triggered; });
+    const HWND h = wm.create("OpusApp", "Asiakirja1 - Word", &window);
+    std::vector<std::pair<HWND, bool>> changes;
+    wm.addEnableListener([&](HWND w, bool on) { changes.push_back({w, on}); });
+    wm.setVisible(h, true);
+    QCoreApplication::processEvents();
+    const QImage before = window.grab().toImage();
+
+    EXPECT_TRUE(wm.enable(h, false) == false);
+    EXPECT_FALSE(wm.isEnabled(h));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(window.grab().toImage(), before);
+    QTest::mouseClick(button, Qt::LeftButton);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    QShortcutEvent shortcut(QKeySequence(QStringLiteral("Alt+S")), 0);
+    QCoreApplication::sendEvent(item, &shortcut);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(triggered, 0);
+    wm.enable(h, false);  // no change, no word of it
+
+    EXPECT_TRUE(wm.enable(h, true));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    const std::vector<std::pair<HWND, bool>> want{{h, false}, {h, true}};
+    EXPECT_EQ(changes, want);
+    wm.destroy(h);
 }
 
 TEST_F(DesktopTest, SettersRaiseTheirEventsAtOnceAndUsersToo) {
