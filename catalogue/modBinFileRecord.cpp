@@ -114,9 +114,13 @@ int DecodeTrimmedText(const char* bytes, QString ProductRecord::*field, char16_t
         int begin = 0, end = f.width;
         while (begin < end && p[begin] == ' ') ++begin;
         while (end > begin && p[end - 1] == ' ') --end;
-        // Only 0x80-0x9F differ from Latin-1; the rest needs no table.
-        for (int i = begin; i < end; ++i)
-            out[i - begin] = static_cast<unsigned>(p[i] - 0x80) < 0x20u ? rtf::fromCp1252(p[i]) : char16_t(p[i]);
+        // Only 0x80-0x9F differ from Latin-1: texts without them need no table.
+        bool latin1 = true;
+        for (int i = begin; i < end; ++i) latin1 &= static_cast<unsigned>(p[i] - 0x80) >= 0x20u;
+        if (latin1)
+            std::copy(p + begin, p + end, out);
+        else
+            std::transform(p + begin, p + end, out, rtf::fromCp1252);
         return end - begin;
     }
     return 0;
