@@ -8,11 +8,13 @@
 #include "platform/controls/picture.h"
 
 struct ProductIndexEntry {
-    QString sSKU;
+    // List1's row for the product: its code (sSKU), a Tab and its name. The code is kept only
+    // here, so that List1 shares the text instead of holding a copy of every product's.
+    QString sRow;
     QString sName;
 };
 // Entries 1 to count (element 0 unused), entry i for record i.
-extern std::vector<ProductIndexEntry> gaProductIndex;
+extern std::vector<ProductIndexEntry>& gaProductIndex;
 
 class frm02 : public WizardPage {
 public:
