@@ -118,6 +118,7 @@ void frm02::LoadProductList() {
         char16_t code[kProductRecordSize];
         const int codeLength = DecodeTrimmedText(record, &ProductRecord::sSKU, code);
         entry.sName = DecodeTrimmedText(record, &ProductRecord::sName);
+        entry.nSKULength = codeLength;
         entry.sRow = QString(codeLength + 1 + entry.sName.size(), Qt::Uninitialized);
         QChar* at = std::copy_n(reinterpret_cast<const QChar*>(code), codeLength, entry.sRow.data());
         *at++ = QLatin1Char('\t');
