@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "catalogue/labelgrid.h"
@@ -15,11 +16,12 @@
 #include "frame/texts.h"
 #include "platform/registry.h"
 
-std::vector<ProductIndexEntry> gaProductIndex;
+// Never destroyed: freeing a large catalogue's index one text at a time only slowed the exit.
+std::vector<ProductIndexEntry>& gaProductIndex = *new std::vector<ProductIndexEntry>;
 
 namespace {
 const QString kLastProductKey = kWizardKey + QStringLiteral("Program\\Last Product");
-}
+}  // namespace
 
 QString ProductFilePath() { return gsAppPath + gsProductFile; }
 
@@ -105,32 +107,38 @@ void frm02::LoadProductList() {
     if (!FileExistsOrTold(path)) ExitWizard();
     std::int16_t file = OpenProductFile(path);
     if (file == 0) ExitWizard();
-    // One read of the whole file; only each record's code and name are decoded.
-    const QByteArray bytes = ReadProductRecords(file, ProductFileRecordCount(file));
-    const int count = static_cast<int>(bytes.size() / kProductRecordSize);
-    if (count < 1) {
+    const std::int16_t count = ProductFileRecordCount(file);
+    gaProductIndex.assign(static_cast<std::size_t>(count) + 1, {});
+    std::vector<vb::ListRow> rows, names;
+    rows.reserve(static_cast<std::size_t>(count));
+    names.reserve(static_cast<std::size_t>(count));
+    // One pass over the file; only each record's code and name are decoded.
+    const int read = ReadProductRecords(file, count, [&](int i, const char* record) {
+        ProductIndexEntry& entry = gaProductIndex[static_cast<std::size_t>(i)];
+        char16_t code[kProductRecordSize];
+        const int codeLength = DecodeTrimmedText(record, &ProductRecord::sSKU, code);
+        entry.sName = DecodeTrimmedText(record, &ProductRecord::sName);
+        entry.nSKULength = codeLength;
+        entry.sRow = QString(codeLength + 1 + entry.sName.size(), Qt::Uninitialized);
+        QChar* at = std::copy_n(reinterpret_cast<const QChar*>(code), codeLength, entry.sRow.data());
+        *at++ = QLatin1Char('\t');
+        std::copy_n(entry.sName.constData(), entry.sName.size(), at);
+        rows.push_back({entry.sRow, i});
+        names.push_back({entry.sName, i});
+    });
+    if (read < 1) {
         // A catalogue without one whole record offers nothing to choose.
         CloseFile(file);
         ShowFileMissing(path);
         ExitWizard();
     }
-    gaProductIndex.assign(static_cast<std::size_t>(count) + 1, {});
+    // As after reading every record in turn: the last one.
+    ReadProductRecord(file, read, &gProduct);
+    CloseFile(file);
+    gaProductIndex.resize(static_cast<std::size_t>(read) + 1);
     SetListTabStops1(List1, 11);
-    std::vector<vb::ListRow> rows, names;
-    rows.reserve(static_cast<std::size_t>(count));
-    names.reserve(static_cast<std::size_t>(count));
-    for (int i = 1; i <= count; ++i) {
-        const char* record = bytes.constData() + static_cast<qsizetype>(i - 1) * kProductRecordSize;
-        ProductIndexEntry& entry = gaProductIndex[static_cast<std::size_t>(i)];
-        entry = {DecodeTrimmedText(record, &ProductRecord::sSKU), DecodeTrimmedText(record, &ProductRecord::sName)};
-        rows.push_back({entry.sSKU + QLatin1Char('\t') + entry.sName, i});
-        names.push_back({entry.sName, i});
-    }
     List1.AddItems(std::move(rows));
     List2.AddItems(std::move(names));
-    // As after reading every record in turn: the last one.
-    gProduct = DecodeProductRecord(bytes.constData() + static_cast<qsizetype>(count - 1) * kProductRecordSize);
-    CloseFile(file);
 }
 
 bool frm02::LoadReferencedProduct(std::int16_t fileNo) {
@@ -192,7 +200,7 @@ void frm02::SortList(bool bBySKU) {
     for (int row = 0; row < List2.ListCount(); ++row) {
         const int r = bBySKU ? row + 1 : List2.ItemData(row);
         const ProductIndexEntry& entry = gaProductIndex[static_cast<std::size_t>(r)];
-        rows.push_back({entry.sSKU + QLatin1Char('\t') + entry.sName, r});
+        rows.push_back({entry.sRow, r});
     }
     List1.AddItems(std::move(rows));
     if (kept != 0) SelectProduct(kept);
@@ -201,7 +209,7 @@ void frm02::SortList(bool bBySKU) {
 void frm02::SelectProduct(int n) {
     if (n < 1 || n >= static_cast<int>(gaProductIndex.size())) return;
     const ProductIndexEntry& entry = gaProductIndex[static_cast<std::size_t>(n)];
-    const int row = List1.FindString(-1, entry.sSKU + QLatin1Char('\t') + entry.sName);
+    const int row = List1.FindString(-1, entry.sRow);
     if (row >= 0) List1.setListIndex(row);
 }
 

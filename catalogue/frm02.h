@@ -1,6 +1,7 @@
 #pragma once
 // The product page: the catalogue's products by code or by name, type-ahead on codes, a
 // picture of the selected sheet, and the product remembered for the next run.
+#include <QStringView>
 #include <vector>
 
 #include "catalogue/modBinFile.h"
@@ -8,11 +9,15 @@
 #include "platform/controls/picture.h"
 
 struct ProductIndexEntry {
-    QString sSKU;
+    // List1's row for the product: its code, a Tab and its name. The code is kept only here,
+    // so that List1 shares the text instead of holding a copy of every product's.
+    QString sRow;
     QString sName;
+    qsizetype nSKULength = 0;
+    QStringView sSKU() const { return QStringView(sRow).first(nSKULength); }
 };
 // Entries 1 to count (element 0 unused), entry i for record i.
-extern std::vector<ProductIndexEntry> gaProductIndex;
+extern std::vector<ProductIndexEntry>& gaProductIndex;
 
 class frm02 : public WizardPage {
 public:

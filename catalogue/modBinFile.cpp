@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "frame/modWizard.h"
 #include "frame/texts.h"
@@ -115,12 +117,25 @@ std::int16_t ProductFileRecordCount(std::int16_t fileNo) {
     return file ? ProductRecordCount(file->length) : 0;
 }
 
-QByteArray ReadProductRecords(std::int16_t fileNo, std::int16_t count) {
+int ReadProductRecords(std::int16_t fileNo, std::int16_t count,
+                       const std::function<void(int n, const char* bytes)>& each) {
     OpenFile* file = FileAt(fileNo);
-    if (!file || count < 1 || !file->file.seek(0)) return {};
-    QByteArray bytes = file->file.read(static_cast<qint64>(count) * kProductRecordSize);
-    bytes.truncate(bytes.size() - bytes.size() % kProductRecordSize);
-    return bytes;
+    if (!file || count < 1 || !file->file.seek(0)) return 0;
+    // Through a buffer that stays in the cache: the whole catalogue copied into fresh memory
+    // cost more than decoding it.
+    constexpr int kChunk = 256;
+    std::vector<char> buffer(static_cast<std::size_t>(kChunk) * kProductRecordSize);
+    int done = 0;
+    while (done < count) {
+        const int want = std::min(kChunk, count - done);
+        const qint64 got = file->file.read(buffer.data(), static_cast<qint64>(want) * kProductRecordSize);
+        const int whole = got > 0 ? static_cast<int>(got / kProductRecordSize) : 0;
+        for (int k = 0; k < whole; ++k)
+            each(done + k + 1, buffer.data() + static_cast<std::size_t>(k) * kProductRecordSize);
+        done += whole;
+        if (whole < want) break;
+    }
+    return done;
 }
 
 void CloseFile(std::int16_t fileNo) {

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // One product. Text fields keep their full width (blank-padded) as the file holds them.
@@ -41,14 +42,18 @@ std::int16_t ProductRecordCount(qint64 fileLength);
 QString TrimBlanks(const QString& text);
 // One text field straight from a record's bytes, without its leading and trailing blanks.
 QString DecodeTrimmedText(const char* bytes, QString ProductRecord::*field);
+// The same into `out`, which holds the field's width; the text's length.
+int DecodeTrimmedText(const char* bytes, QString ProductRecord::*field, char16_t* out);
 
 // File numbers as the program's random-access files had them: 1 and up, 0 for none.
 std::int16_t OpenProductFile(const QString& path);
 // Reads record n (from 1); false when the file or the record is not there.
 bool ReadProductRecord(std::int16_t fileNo, std::int32_t n, ProductRecord* record);
 std::int16_t ProductFileRecordCount(std::int16_t fileNo);
-// The file's first `count` records in one read; fewer whole records when the file gives less.
-QByteArray ReadProductRecords(std::int16_t fileNo, std::int16_t count);
+// The file's first `count` records in one pass, each record's bytes to `each` in turn with its
+// number (from 1); fewer when the file gives less. The number of whole records read.
+int ReadProductRecords(std::int16_t fileNo, std::int16_t count,
+                       const std::function<void(int n, const char* bytes)>& each);
 void CloseFile(std::int16_t fileNo);
 // Every file the program has open (the exit routine's step).
 void CloseAllFiles();

@@ -106,7 +106,7 @@ std::int16_t ProductRecordCount(qint64 fileLength) {
     return static_cast<std::int16_t>(std::min<qint64>(whole, std::numeric_limits<std::int16_t>::max()));
 }
 
-QString DecodeTrimmedText(const char* bytes, QString ProductRecord::*field) {
+int DecodeTrimmedText(const char* bytes, QString ProductRecord::*field, char16_t* out) {
     for (const ProductField& f : kProductFields) {
         const auto* m = std::get_if<QString ProductRecord::*>(&f.member);
         if (!m || *m != field) continue;
@@ -114,11 +114,22 @@ QString DecodeTrimmedText(const char* bytes, QString ProductRecord::*field) {
         int begin = 0, end = f.width;
         while (begin < end && p[begin] == ' ') ++begin;
         while (end > begin && p[end - 1] == ' ') --end;
-        QString s(end - begin, Qt::Uninitialized);
-        for (int i = begin; i < end; ++i) s[i - begin] = QChar(rtf::fromCp1252(p[i]));
-        return s;
+        // Only 0x80-0x9F differ from Latin-1: texts without them need no table.
+        bool latin1 = true;
+        for (int i = begin; i < end; ++i) latin1 &= static_cast<unsigned>(p[i] - 0x80) >= 0x20u;
+        if (latin1)
+            std::copy(p + begin, p + end, out);
+        else
+            std::transform(p + begin, p + end, out, rtf::fromCp1252);
+        return end - begin;
     }
-    return {};
+    return 0;
+}
+
+QString DecodeTrimmedText(const char* bytes, QString ProductRecord::*field) {
+    char16_t text[kProductRecordSize];
+    const int n = DecodeTrimmedText(bytes, field, text);
+    return QString(reinterpret_cast<const QChar*>(text), n);
 }
 
 QString TrimBlanks(const QString& text) {

@@ -52,7 +52,7 @@ void PlaceSideImage(vb::Image& image, vb::Form& page) {
     if (!img) return;
     img->setStretch(true);
     img->Move(img->Left(), page.Height() - image.Height() - 300, image.Width(), image.Height());
-    img->setPicture(image.Picture());
+    img->sharePicture(image);
     img->ZOrder(1);
 }
 

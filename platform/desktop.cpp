@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThreadPool>
+#include <optional>
+#include <utility>
 
 #include "platform/clipboard.h"
 #include "platform/help.h"
@@ -46,15 +48,34 @@ Desktop::~Desktop() {
 
 Desktop& Desktop::get() { return *current(); }
 bool Desktop::exists() { return current() != nullptr; }
+namespace {
+// The font the application had before a desktop gave it the system's.
+std::optional<QFont>& fontBefore() {
+    static std::optional<QFont> font;
+    return font;
+}
+}  // namespace
+
 void Desktop::install(std::unique_ptr<Desktop> desktop) {
     // Qt's raster engine hands a large fill to helper threads and waits for them; for the
     // program's few windows the hand-over costs more than the fill, and on a busy machine many
     // times more. One helper at most (the program runs nothing else on the pool).
     QThreadPool::globalInstance()->setMaxThreadCount(1);
+    // Windows draws menus, tool bars, message boxes and dialogs in its system font, MS Sans
+    // Serif 8 pt, the font of the wizard's own pages too: one face for every window.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (!fontBefore()) fontBefore() = QApplication::font();
+        QFont system(QStringLiteral("MS Sans Serif"));
+        system.setPointSizeF(8);
+        QApplication::setFont(system);
+    }
     current().reset();
     current() = std::move(desktop);
 }
-void Desktop::uninstall() { current().reset(); }
+void Desktop::uninstall() {
+    current().reset();
+    if (fontBefore()) QApplication::setFont(*std::exchange(fontBefore(), std::nullopt));
+}
 
 HelpViewer& Desktop::help() {
     if (!help_) help_ = std::make_unique<HelpViewer>();

@@ -6,9 +6,60 @@
 
 namespace platform {
 
+namespace {
+// Drops the input meant for disabled windows before Qt delivers it.
+class InputBlocker : public QObject {
+public:
+    explicit InputBlocker(std::function<bool(QObject*, QEvent*)> blocks) : blocks_(std::move(blocks)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override { return blocks_(watched, event); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> blocks_;
+};
+
+bool IsInput(QEvent::Type t) {
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+    case QEvent::Enter:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+}  // namespace
+
 WindowManager::WindowManager() = default;
 WindowManager::~WindowManager() {
     if (followQt_ && qApp) qApp->removeEventFilter(this);
+    if (inputBlocker_ && qApp) qApp->removeEventFilter(inputBlocker_.get());
 }
 
 HWND WindowManager::create(const QString& className, const QString& title, QWidget* widget,
@@ -86,8 +137,32 @@ bool WindowManager::enable(HWND h, bool enabled) {
     if (!w) return false;
     bool wasDisabled = !w->enabled;
     w->enabled = enabled;
-    if (w->widget) w->widget->setEnabled(enabled);
+    const bool anyDisabled = std::any_of(windows_.begin(), windows_.end(), [](const auto& e) { return !e.second.enabled; });
+    if (anyDisabled && !inputBlocker_ && qApp) {
+        inputBlocker_ = std::make_unique<InputBlocker>([this](QObject* o, QEvent* e) { return blocksInput(o, e); });
+        qApp->installEventFilter(inputBlocker_.get());
+    } else if (!anyDisabled && inputBlocker_) {
+        if (qApp) qApp->removeEventFilter(inputBlocker_.get());
+        inputBlocker_.reset();
+    }
+    if (wasDisabled == enabled) {
+        auto listeners = enableListeners_;
+        for (auto& [id, l] : listeners) l(h, enabled);
+    }
     return wasDisabled;
+}
+
+HWND WindowManager::managedWindowOf(const QObject* o) const {
+    for (; o; o = o->parent())
+        if (o->isWidgetType())
+            if (HWND h = handleOf(static_cast<const QWidget*>(o))) return h;
+    return 0;
+}
+
+bool WindowManager::blocksInput(QObject* receiver, const QEvent* event) const {
+    if (!IsInput(event->type())) return false;
+    const Window* w = find(topLevelOf(managedWindowOf(receiver)));
+    return w && !w->enabled;
 }
 bool WindowManager::isVisible(HWND h) const {
     const Window* w = find(h);
@@ -265,6 +340,14 @@ int WindowManager::addForegroundListener(ForegroundListener listener) {
     return id;
 }
 void WindowManager::removeForegroundListener(int id) { listeners_.erase(id); }
+
+int WindowManager::addEnableListener(EnableListener listener) {
+    int id = nextListener_++;
+    enableListeners_[id] = std::move(listener);
+    return id;
+}
+
+void WindowManager::removeEnableListener(int id) { enableListeners_.erase(id); }
 
 void WindowManager::setFollowQtActivation(bool follow) {
     if (follow == followQt_ || !qApp) return;

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/types.h"
@@ -31,6 +32,8 @@ public:
 
     // Called with (previous, next) whenever the foreground window changes.
     using ForegroundListener = std::function<void(HWND, HWND)>;
+    // Called with (window, enabled) whenever a window is enabled or disabled.
+    using EnableListener = std::function<void(HWND, bool)>;
 
     WindowManager();
     ~WindowManager() override;
@@ -45,7 +48,9 @@ public:
     void setTitle(HWND h, const QString& title);
 
     bool isEnabled(HWND h) const;
-    bool enable(HWND h, bool enabled);  // returns whether it was disabled before
+    // A disabled window takes no input from the mouse or the keyboard and looks as it did, as
+    // in Windows: nothing in it is greyed or painted again. Returns whether it was disabled.
+    bool enable(HWND h, bool enabled);
     bool isVisible(HWND h) const;
     bool isIconic(HWND h) const;
     bool showWindow(HWND h, int cmd);
@@ -67,6 +72,8 @@ public:
 
     int addForegroundListener(ForegroundListener listener);
     void removeForegroundListener(int id);
+    int addEnableListener(EnableListener listener);
+    void removeEnableListener(int id);
 
     // Live desktops follow the user's clicks on Qt windows; scripted ones change the
     // foreground only through the program and the script.
@@ -79,6 +86,9 @@ private:
     const Window* find(HWND h) const;
     Window* find(HWND h);
     HWND topLevelOf(HWND h) const;
+    // The registered window an object (a widget, its popup menus, their actions) belongs to.
+    HWND managedWindowOf(const QObject* o) const;
+    bool blocksInput(QObject* receiver, const QEvent* event) const;
     void toFront(HWND h);
     void changeForeground(HWND h);
 
@@ -88,7 +98,10 @@ private:
     HWND foreground_ = 0;
     bool followQt_ = false;
     std::map<int, ForegroundListener> listeners_;
+    std::map<int, EnableListener> enableListeners_;
     int nextListener_ = 1;
+    // Filters the application's input while some window is disabled.
+    std::unique_ptr<QObject> inputBlocker_;
 };
 
 }  // namespace platform

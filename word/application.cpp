@@ -112,6 +112,11 @@ void Application::openWindow() {
     widget_ = new MainWindow;
     platform::WindowManager& wm = platform::Desktop::get().windows();
     window_ = wm.create(windowClass(), title(), widget_);
+    enableListener_ = wm.addEnableListener([this](platform::HWND h, bool enabled) {
+        if (h == window_)
+            platform::Desktop::get().log(enabled ? QStringLiteral("word window enabled=yes")
+                                                 : QStringLiteral("word window enabled=no"));
+    });
     refresh();
     wm.showWindow(window_, platform::SW_SHOWNORMAL);
     wm.setForeground(window_);
@@ -124,6 +129,7 @@ void Application::quit() {
     if (app->openTimer_) desktop.stopTimer(app->openTimer_);
     app->previewed_ = nullptr;
     if (PrintPreview* preview = std::exchange(app->preview_, nullptr)) preview->dismiss();
+    if (app->enableListener_) desktop.windows().removeEnableListener(app->enableListener_);
     if (app->window_) {
         desktop.log(QStringLiteral("word closed"));
         desktop.windows().destroy(app->window_);

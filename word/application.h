@@ -151,6 +151,7 @@ private:
     platform::HWND window_ = 0;
     MainWindow* widget_ = nullptr;
     int openTimer_ = 0;
+    int enableListener_ = 0;
     int screenUpdatingOff_ = 0;
     std::map<QString, Fragment> autoText_;
     bool findFound_ = false;

@@ -81,13 +81,6 @@ bool MainWindow::event(QEvent* e) {
     return QMainWindow::event(e);
 }
 
-void MainWindow::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::EnabledChange)
-        platform::Desktop::get().log(isEnabled() ? QStringLiteral("word window enabled=yes")
-                                                 : QStringLiteral("word window enabled=no"));
-    QMainWindow::changeEvent(e);
-}
-
 void MainWindow::closeEvent(QCloseEvent* e) {
     e->ignore();
     platform::RaiseEvent([] { Application::quit(); });

@@ -23,7 +23,6 @@ public:
 
 protected:
     bool event(QEvent* e) override;
-    void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -218,27 +218,62 @@ bool Label::userClick() {
 
 // --- Image
 
-Image::Image(Form& form, QString name, int index) : Control(form, std::move(name), index, new QLabel) {}
+struct Image::LazyPicture {
+    std::function<QPixmap()> maker;
+    QPixmap made;
+    const QPixmap& get() {
+        if (maker) made = std::exchange(maker, nullptr)();
+        return made;
+    }
+};
+
+namespace {
+// Tells when it is shown on the screen: a picture waiting for that is drawn then.
+class PictureLabel : public QLabel {
+public:
+    std::function<void()> onShow;
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        if (onShow) onShow();
+        QLabel::showEvent(e);
+    }
+};
+}  // namespace
+
+Image::Image(Form& form, QString name, int index) : Control(form, std::move(name), index, new PictureLabel) {
+    static_cast<PictureLabel*>(label())->onShow = [this] { Picture(); };
+}
 QLabel* Image::label() const { return static_cast<QLabel*>(widget()); }
 QPixmap Image::Picture() const {
-    if (maker_) {
-        picture_ = std::exchange(maker_, nullptr)();
+    if (lazy_) {
+        picture_ = std::exchange(lazy_, nullptr)->get();
         label()->setPixmap(picture_);
     }
     return picture_;
 }
 void Image::setPicture(std::function<QPixmap()> maker) {
     picture_ = QPixmap();
-    maker_ = std::move(maker);
-    if (visible_) Picture();
-    else label()->clear();
+    lazy_ = std::make_shared<LazyPicture>(LazyPicture{std::move(maker), {}});
+    awaitShow();
 }
-void Image::setVisible(bool v) {
-    Control::setVisible(v);
-    if (v) Picture();
+void Image::sharePicture(const Image& other) {
+    if (!other.lazy_) {
+        setPicture(other.picture_);
+        return;
+    }
+    picture_ = QPixmap();
+    lazy_ = other.lazy_;
+    awaitShow();
+}
+void Image::awaitShow() {
+    if (label()->isVisible())
+        Picture();
+    else
+        label()->clear();
 }
 void Image::setPicture(const QPixmap& p) {
-    maker_ = nullptr;
+    lazy_ = nullptr;
     picture_ = p;
     if (!stretch_ && !p.isNull())
         Move(left_, top_, static_cast<int>(PixelsToTwips(p.width())), static_cast<int>(PixelsToTwips(p.height())));
@@ -436,11 +471,26 @@ ListBox::~ListBox() = default;
 QListView* ListBox::list() const { return static_cast<QListView*>(widget()); }
 
 void ListBox::setSorted(bool s) {
+    settle();
     sorted_ = s;
     if (s && !order_) order_ = std::make_unique<ListOrder>();
 }
 
+void ListBox::setVisible(bool v) {
+    if (v) settle();
+    Control::setVisible(v);
+}
+
+void ListBox::settle() const {
+    if (pending_.empty()) return;
+    std::vector<ListRow> rows = std::move(pending_);
+    pending_.clear();
+    // The list itself is not const; only the moment its rows are placed is put off.
+    const_cast<ListBox*>(this)->place(std::move(rows));
+}
+
 void ListBox::AddItem(const QString& item, int index) {
+    settle();
     Quiet quiet(*this);
     int row = index < 0 ? rows_->count() : std::min(index, rows_->count());
     if (sorted_ && index < 0) {
@@ -460,65 +510,87 @@ void ListBox::AddItem(const QString& item, int index) {
 }
 void ListBox::AddItems(std::vector<ListRow> rows) {
     if (rows.empty()) return;
+    if (sorted_ && !visible_) {
+        // Sorted in one go with the rows given before: equal texts keep the order given, as
+        // with one merge after another.
+        if (pending_.empty())
+            pending_ = std::move(rows);
+        else
+            std::move(rows.begin(), rows.end(), std::back_inserter(pending_));
+        return;
+    }
+    settle();
+    place(std::move(rows));
+}
+void ListBox::place(std::vector<ListRow> rows) {
     Quiet quiet(*this);
     const int given = static_cast<int>(rows.size());
     // The selected row stays selected where it lands, as with rows added one by one.
     int current = ListIndex();
     std::vector<ListRow> all;
-    all.reserve(static_cast<std::size_t>(rows_->count() + given));
-    for (int i = 0; i < rows_->count(); ++i) all.push_back(rows_->at(i));
     if (!sorted_) {
-        newIndex_ = static_cast<int>(all.size()) + given - 1;
-        std::move(rows.begin(), rows.end(), std::back_inserter(all));
+        newIndex_ = rows_->count() + given - 1;
+        if (rows_->count() == 0) {
+            all = std::move(rows);
+        } else {
+            all.reserve(static_cast<std::size_t>(rows_->count() + given));
+            for (int i = 0; i < rows_->count(); ++i) all.push_back(rows_->at(i));
+            std::move(rows.begin(), rows.end(), std::back_inserter(all));
+        }
     } else {
         // One sort of the new rows, merged after the rows already there that sort with them.
         std::vector<const QString*> texts;
         texts.reserve(rows.size());
         for (const ListRow& r : rows) texts.push_back(&r.text);
         const std::vector<int> order = order_->sorted(texts);
-        std::vector<ListRow> merged;
-        merged.reserve(all.size() + rows.size());
-        std::size_t a = 0, b = 0;
-        while (a < all.size() || b < order.size()) {
+        texts = {};
+        all.reserve(static_cast<std::size_t>(rows_->count() + given));
+        int a = 0;
+        std::size_t b = 0;
+        while (a < rows_->count() || b < order.size()) {
             const bool takeNew =
-                a == all.size() ||
-                (b < order.size() && order_->compare(all[a].text, rows[static_cast<std::size_t>(order[b])].text) > 0);
+                a == rows_->count() ||
+                (b < order.size() && order_->compare(rows_->at(a).text, rows[static_cast<std::size_t>(order[b])].text) > 0);
             if (takeNew) {
-                if (order[b] == given - 1) newIndex_ = static_cast<int>(merged.size());
-                merged.push_back(std::move(rows[static_cast<std::size_t>(order[b++])]));
+                if (order[b] == given - 1) newIndex_ = static_cast<int>(all.size());
+                all.push_back(std::move(rows[static_cast<std::size_t>(order[b++])]));
             } else {
-                if (static_cast<int>(a) == current) current = static_cast<int>(merged.size());
-                merged.push_back(std::move(all[a++]));
+                if (a == current) current = static_cast<int>(all.size());
+                all.push_back(rows_->at(a++));
             }
         }
-        all = std::move(merged);
     }
     rows_->assign(std::move(all));
     if (current >= 0) list()->selectionModel()->setCurrentIndex(rows_->index(current), QItemSelectionModel::ClearAndSelect);
 }
 void ListBox::RemoveItem(int index) {
+    settle();
     if (index < 0 || index >= rows_->count()) return;
     Quiet quiet(*this);
     rows_->remove(index);
 }
 void ListBox::Clear() {
     Quiet quiet(*this);
+    pending_.clear();
     rows_->assign({});
     newIndex_ = -1;
 }
-int ListBox::ListCount() const { return rows_->count(); }
+int ListBox::ListCount() const { return rows_->count() + static_cast<int>(pending_.size()); }
 QString ListBox::List(int index) const {
+    settle();
     return index >= 0 && index < rows_->count() ? rows_->at(index).text : QString();
 }
 void ListBox::setList(int index, const QString& text) {
+    settle();
     if (index >= 0 && index < rows_->count()) rows_->setText(index, text);
 }
 int ListBox::ListIndex() const {
+    settle();
     const QModelIndex current = list()->selectionModel()->currentIndex();
     return current.isValid() && list()->selectionModel()->isSelected(current) ? current.row() : -1;
 }
 void ListBox::setListIndex(int index) {
-    if (index < -1 || index >= rows_->count()) return;
+    if (index < -1 || index >= ListCount()) return;
     if (index == ListIndex()) return;
     {
         Quiet quiet(*this);
@@ -533,16 +605,26 @@ void ListBox::setListIndex(int index) {
     }
     Fire(Click);
 }
+int ListBox::NewIndex() const {
+    settle();
+    return newIndex_;
+}
 QString ListBox::Text() const { return ListIndex() < 0 ? QString() : List(ListIndex()); }
-int ListBox::ItemData(int index) const { return index >= 0 && index < rows_->count() ? rows_->at(index).data : 0; }
+int ListBox::ItemData(int index) const {
+    settle();
+    return index >= 0 && index < rows_->count() ? rows_->at(index).data : 0;
+}
 void ListBox::setItemData(int index, int data) {
+    settle();
     if (index >= 0 && index < rows_->count()) rows_->setData(index, data);
 }
 int ListBox::TopIndex() const {
+    settle();
     QModelIndex top = list()->indexAt(QPoint(1, 1));
     return top.isValid() ? top.row() : 0;
 }
 void ListBox::setTopIndex(int index) {
+    settle();
     if (index >= 0 && index < rows_->count()) list()->scrollTo(rows_->index(index), QAbstractItemView::PositionAtTop);
 }
 void ListBox::setTabStops(const std::vector<int>& dialogUnits) {
@@ -550,6 +632,7 @@ void ListBox::setTabStops(const std::vector<int>& dialogUnits) {
     list()->viewport()->update();
 }
 int ListBox::FindString(int start, const QString& prefix) const {
+    settle();
     const int n = rows_->count();
     if (n == 0) return -1;
     return rows_->find((start < 0 || start >= n) ? 0 : (start + 1) % n, prefix);
@@ -575,6 +658,7 @@ bool ListBox::userDblClick() {
 }
 bool ListBox::userSelect(int row) {
     if (!enabled_ || row < 0 || row >= ListCount()) return false;
+    settle();
     SetFocus();
     // As a click on the row: the selection changes and Click follows from the view.
     list()->selectionModel()->setCurrentIndex(rows_->index(row), QItemSelectionModel::ClearAndSelect);

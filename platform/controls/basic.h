@@ -73,21 +73,24 @@ private:
 class Image : public Control {
 public:
     Image(Form& form, QString name, int index = -1);
-    // A picture given by its maker is drawn when first asked for or shown; the control keeps
-    // its size (for a stretched image).
+    // A picture given by its maker is drawn when first asked for or shown on the screen; the
+    // control keeps its size (for a stretched image).
     QPixmap Picture() const;
     void setPicture(const QPixmap& p);
     void setPicture(std::function<QPixmap()> maker);
-    void setVisible(bool v) override;
+    // The other image's picture, drawn once for both when either first needs it.
+    void sharePicture(const Image& other);
     void setStretch(bool s);
     std::function<void()> Click;
     bool userClick() override;
 
 private:
+    struct LazyPicture;
     void render();
+    void awaitShow();
     QLabel* label() const;
     mutable QPixmap picture_;
-    mutable std::function<QPixmap()> maker_;
+    mutable std::shared_ptr<LazyPicture> lazy_;
     bool stretch_ = false;
 };
 
@@ -156,6 +159,7 @@ public:
     // Many rows at once, each with its item data, in the order given; a sorted list places
     // them where one AddItem after another would. NewIndex is the last given row's.
     void AddItems(std::vector<ListRow> rows);
+    void setVisible(bool v) override;
     void RemoveItem(int index);
     void Clear();
     int ListCount() const;
@@ -165,7 +169,7 @@ public:
     int ListIndex() const;
     void setListIndex(int index);
     QString Text() const;  // the selected row's text
-    int NewIndex() const { return newIndex_; }
+    int NewIndex() const;
     int ItemData(int index) const;
     void setItemData(int index, int data);
     bool Sorted() const { return sorted_; }
@@ -188,9 +192,15 @@ public:
 
 private:
     QListView* list() const;
+    void place(std::vector<ListRow> rows);
+    // Places the rows a hidden sorted list was given: before anything reads or shows its rows.
+    void settle() const;
     // Selection changes made by the program itself raise Click once, not through the view.
     class Quiet;
     ListRows* rows_;
+    // Rows given to a hidden sorted list, not yet sorted in: a list that nobody reads or shows
+    // in that order costs no sort.
+    mutable std::vector<ListRow> pending_;
     std::unique_ptr<ListOrder> order_;
     int quiet_ = 0;
     int newIndex_ = -1;

@@ -45,7 +45,10 @@ public:
 
 private:
     std::vector<ListRow> rows_;
-    std::vector<char16_t> folded_;  // each row's first unit, case-folded: most rows fail on it
+    // Each row's first unit, case-folded: most rows fail on it. Made at the first search, so
+    // that filling a list reads no row's text.
+    mutable std::vector<char16_t> folded_;
+    mutable bool foldedMade_ = false;
 };
 
 }  // namespace vb

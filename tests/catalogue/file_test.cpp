@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -122,6 +123,29 @@ TEST_F(ProductFile, ReadsWholeRecordsByNumber) {
     CloseFile(file);
     EXPECT_FALSE(ReadProductRecord(file, 1, &r));
     EXPECT_EQ(ProductFileRecordCount(file), 0);
+}
+
+// In one pass, record after record in file order, across the reader's buffer; a cut-short
+// last record and records past the count asked for are not given.
+TEST_F(ProductFile, ReadsRecordsInOnePassInFileOrder) {
+    const QByteArray bytes = Records(700);
+    const std::int16_t file = OpenProductFile(write(QStringLiteral("QXUSEN.DAT"), bytes + bytes.left(100)));
+    ASSERT_NE(file, 0);
+    for (std::int16_t count : {700, 701, 513, 256, 1, 0}) {
+        std::vector<int> numbers;
+        QByteArray seen;
+        const int read = ReadProductRecords(file, count, [&](int n, const char* record) {
+            numbers.push_back(n);
+            seen.append(record, 264);
+        });
+        const int expected = std::min<int>(count, 700);
+        EXPECT_EQ(read, expected) << count;
+        ASSERT_EQ(static_cast<int>(numbers.size()), expected) << count;
+        for (int i = 0; i < expected; ++i) ASSERT_EQ(numbers[static_cast<std::size_t>(i)], i + 1) << count;
+        EXPECT_EQ(seen, bytes.left(expected * 264)) << count;
+    }
+    CloseFile(file);
+    EXPECT_EQ(ReadProductRecords(file, 1, [](int, const char*) { ADD_FAILURE(); }), 0);
 }
 
 TEST_F(ProductFile, NumbersThatNameNoFileDoNothing) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <tuple>
+#include <vector>
 
 #include "catalogue/modBinFile.h"
 #include "tests/gtest_qt.h"
@@ -200,6 +201,30 @@ TEST(ProductRecordBytes, TrimBlanksRemovesBlanksOnly) {
         {QStringLiteral("\u00A0X\u00A0"), QStringLiteral("\u00A0X\u00A0")},
     };
     for (const Case& c : cases) EXPECT_EQ(TrimBlanks(c.in), c.out) << c.in.toStdString();
+}
+
+// The code and name read straight from the bytes are the decoded record's, without the blanks
+// around them: every byte value, at either end and inside, and fields of blanks only.
+TEST(ProductRecordBytes, TrimmedTextsFromTheBytesAreTheDecodedOnes) {
+    std::vector<QByteArray> records;
+    for (int b = 0; b < 256; ++b) {
+        QByteArray bytes(264, ' ');
+        bytes[12] = static_cast<char>(b);
+        bytes[16] = static_cast<char>(255 - b);
+        bytes[22 + 49] = static_cast<char>(b);
+        bytes[22 + b % 50] = static_cast<char>(b ^ 0x80);
+        records.push_back(bytes);
+    }
+    records.push_back(QByteArray(264, ' '));
+    for (const QByteArray& bytes : records) {
+        const ProductRecord r = DecodeProductRecord(bytes.constData());
+        for (QString ProductRecord::*field : {&ProductRecord::sSKU, &ProductRecord::sName, &ProductRecord::sExtraD}) {
+            EXPECT_EQ(DecodeTrimmedText(bytes.constData(), field), TrimBlanks(r.*field)) << bytes.toHex().toStdString();
+            char16_t out[50];
+            const int n = DecodeTrimmedText(bytes.constData(), field, out);
+            EXPECT_EQ(QString(reinterpret_cast<const QChar*>(out), n), TrimBlanks(r.*field));
+        }
+    }
 }
 
 TEST(ProductRecordCount, CountsWholeRecordsOnly) {

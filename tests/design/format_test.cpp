@@ -275,10 +275,22 @@ TEST_F(FormatFormTest, APictureGivenByItsMakerIsMadeOnceWhenFirstAskedFor) {
     EXPECT_EQ(image.Picture().height(), 15);
     image.setVisible(true);
     EXPECT_EQ(made, 2);
-    // A shown image draws its picture at once.
-    vb::Image shown(*form, "img2");
-    shown.setPicture(maker);
+    // An image on a page not yet on the screen draws its picture when the page is shown; an
+    // image sharing another's picture does not draw it again.
+    vb::Image waiting(*form, "img2");
+    waiting.setPicture(maker);
+    vb::Image sharing(*form, "img3");
+    sharing.sharePicture(waiting);
+    EXPECT_EQ(made, 2);
+    form->widget()->show();
     EXPECT_EQ(made, 3);
+    EXPECT_EQ(sharing.Picture().height(), 15);
+    EXPECT_EQ(waiting.Picture().height(), 15);
+    EXPECT_EQ(made, 3);
+    // On a page on the screen it draws at once.
+    vb::Image shown(*form, "img4");
+    shown.setPicture(maker);
+    EXPECT_EQ(made, 4);
 }
 
 TEST_F(FormatFormTest, SetupReplacesTheLayoutsButtonsFromFive) {

@@ -1,5 +1,6 @@
-// libFuzzer target for the catalogue record decoder: any bytes decode without failing, and a
-// decoded record that encodes gives back the same record when decoded again.
+// libFuzzer target for the catalogue record decoder: any bytes decode without failing, a code
+// or name read straight from the bytes is the decoded one without its blanks, and a decoded
+// record that encodes gives back the same record when decoded again.
 #include "catalogue/modBinFile.h"
 
 #include <QByteArray>
@@ -11,8 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (static_cast<size_t>(count) * kProductRecordSize > size) __builtin_trap();
     const char* bytes = reinterpret_cast<const char*>(data);
     for (std::int16_t i = 0; i < count; ++i) {
-        const ProductRecord record = DecodeProductRecord(bytes + static_cast<size_t>(i) * kProductRecordSize);
-        (void)TrimBlanks(record.sName);
+        const char* at = bytes + static_cast<size_t>(i) * kProductRecordSize;
+        const ProductRecord record = DecodeProductRecord(at);
+        for (QString ProductRecord::*field : {&ProductRecord::sSKU, &ProductRecord::sName})
+            if (DecodeTrimmedText(at, field) != TrimBlanks(record.*field)) __builtin_trap();
         const std::optional<QByteArray> encoded = EncodeProductRecord(record);
         if (!encoded) continue;
         if (encoded->size() != kProductRecordSize) __builtin_trap();

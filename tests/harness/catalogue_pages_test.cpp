@@ -40,6 +40,10 @@ TEST(ProductPage, ListsTheCatalogueInFileOrderWithRecordNumbers) {
                "expect frm02.lbl(0).Caption \"Mitä Orlix-tuotetta haluat käyttää?\"\n"
                "expect frm02.cmdOther.Caption \"&Muut Orlix-tuotteet...\"\n"
                "expect gProduct.sSKU \"B200      \"\n");
+    // The index holds each product's code and name without their blanks.
+    ASSERT_EQ(gaProductIndex.size(), 6u);
+    EXPECT_EQ(gaProductIndex[2].sSKU(), u"A100");
+    EXPECT_EQ(gaProductIndex[2].sName, QStringLiteral("nimikortti"));
 }
 
 TEST(ProductPage, BothOrdersKeepTheSelectedProduct) {

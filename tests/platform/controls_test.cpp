@@ -2,7 +2,11 @@
 // the standard controls, on the scripted desktop.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -98,6 +102,47 @@ TEST_F(DesktopTest, WindowManagerFindsWalksAndOrders) {
     EXPECT_EQ(wm.foreground(), b);
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[1], std::make_pair(a, b));
+}
+
+// As in Windows, a disabled window takes no clicks or keys and keeps its look: nothing in it
+// is greyed or painted again.
+TEST_F(DesktopTest, ADisabledWindowTakesNoInputAndLooksAsItDid) {
+    platform::WindowManager& wm = desktop->windows();
+    QWidget window;
+    window.resize(200, 80);
+    auto* button = new QPushButton(QStringLiteral("Tulosta..."), &window);
+    button->setGeometry(10, 10, 120, 30);
+    auto* menu = new QMenu(&window);
+    QAction* item = menu->addAction(QStringLiteral("Sulje"));
+    int clicks = 0, triggered = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    QObject::connect(item, &QAction::triggered, [&] { ++triggered; });
+    const HWND h = wm.create("OpusApp", "Asiakirja1 - Word", &window);
+    std::vector<std::pair<HWND, bool>> changes;
+    wm.addEnableListener([&](HWND w, bool on) { changes.push_back({w, on}); });
+    wm.setVisible(h, true);
+    QCoreApplication::processEvents();
+    const QImage before = window.grab().toImage();
+
+    EXPECT_TRUE(wm.enable(h, false) == false);
+    EXPECT_FALSE(wm.isEnabled(h));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(window.grab().toImage(), before);
+    QTest::mouseClick(button, Qt::LeftButton);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    QShortcutEvent shortcut(QKeySequence(QStringLiteral("Alt+S")), 0);
+    QCoreApplication::sendEvent(item, &shortcut);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(triggered, 0);
+    wm.enable(h, false);  // no change, no word of it
+
+    EXPECT_TRUE(wm.enable(h, true));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    const std::vector<std::pair<HWND, bool>> want{{h, false}, {h, true}};
+    EXPECT_EQ(changes, want);
+    wm.destroy(h);
 }
 
 TEST_F(DesktopTest, SettersRaiseTheirEventsAtOnceAndUsersToo) {
@@ -257,18 +302,28 @@ TEST_F(DesktopTest, ListBoxRowsWiderThanTheBoxScrollNoWayToTheSide) {
 }
 
 // Rows added at once land where one AddItem after another would put them, in the C locale
-// (Qt has no case-blind sort keys there) as in a real one; equal names keep their order.
+// (Qt has no case-blind sort keys there) as in a real one; equal names keep their order. A
+// hidden list sorts its rows only when they are read or shown, to the same order.
 TEST_F(DesktopTest, ListBoxRowsAddedAtOnceSortAsRowsAddedOneByOne) {
-    const QStringList names = {"b20", "A10", "a10", "", "Äiti", "aiti", "Öljy", "ola", "ß", "ss", "Zeta",
-                               "zeta", "ZETA", "10", "9", "é", "E", "\u00e4", "aa", "Aa", "tarra 2", "Tarra 10"};
-    for (const char* locale : {"C", "fi_FI", "en_US"}) {
+    const QStringList mixed = {"b20", "A10", "a10", "", "Äiti", "aiti", "Öljy", "ola", "ß", "ss", "Zeta", "zeta",
+                               "ZETA", "10", "9", "é", "E", "\u00e4", "aa", "Aa", "tarra 2", "Tarra 10",
+                               "\U00010400x", "\U00010428", "\uE000"};
+    // Texts that all begin alike, some equal but for case, some ending where others go on.
+    const QStringList alike = {"Tarra 10", "tarra 1", "Tarra 1", "tarra 10a", "Tarra", "tarra 2", "TARRA 100000",
+                               "Tarra 10", "tarra \u00c4", "Tarra \u00e4", QStringLiteral("tarra 1") + QChar(0),
+                               "tarra 1 ", "tarra 10000", "tarra 1000"};
+    for (const char* locale : {"C", "fi_FI", "en_US"})
+    for (const QStringList& names : {mixed, alike}) {
         QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
-        auto* f = static_cast<TestForm*>(Make(QStringLiteral("frm") + locale));
-        TestForm other(QStringLiteral("frmOther"));
+        auto* f = static_cast<TestForm*>(Make(QStringLiteral("frm") + locale + QString::number(names.size())));
+        TestForm other(QStringLiteral("frmOther")), third(QStringLiteral("frmThird"));
         vb::ListBox& one = f->list;
         vb::ListBox& many = other.list;
+        vb::ListBox& hidden = third.list;
         one.setSorted(true);
         many.setSorted(true);
+        hidden.setSorted(true);
+        hidden.setVisible(false);
         std::vector<vb::ListRow> rows;
         // Two rounds: the second merges into rows already there.
         for (int round = 0; round < 2; ++round) {
@@ -279,15 +334,66 @@ TEST_F(DesktopTest, ListBoxRowsAddedAtOnceSortAsRowsAddedOneByOne) {
                 rows.push_back({names[i], round * 100 + i});
             }
             many.AddItems(rows);
+            hidden.AddItems(rows);
             EXPECT_EQ(many.NewIndex(), one.NewIndex()) << locale;
+            EXPECT_EQ(hidden.ListCount(), one.ListCount()) << locale;
         }
+        EXPECT_EQ(hidden.NewIndex(), one.NewIndex()) << locale;
         ASSERT_EQ(many.ListCount(), one.ListCount());
+        ASSERT_EQ(hidden.ListCount(), one.ListCount());
         for (int i = 0; i < one.ListCount(); ++i) {
             EXPECT_EQ(many.List(i), one.List(i)) << locale << " row " << i;
             EXPECT_EQ(many.ItemData(i), one.ItemData(i)) << locale << " row " << i;
+            EXPECT_EQ(hidden.List(i), one.List(i)) << locale << " row " << i;
+            EXPECT_EQ(hidden.ItemData(i), one.ItemData(i)) << locale << " row " << i;
         }
     }
     QLocale::setDefault(QLocale::c());
+}
+
+// What a hidden sorted list holds is placed before anything reads or shows it: the view, the
+// selection, a search, a single row added, and a change of the sorted setting.
+TEST_F(DesktopTest, AHiddenSortedListPlacesItsRowsBeforeTheyAreUsed) {
+    auto* f = static_cast<TestForm*>(Make("frmA"));
+    vb::ListBox& l = f->list;
+    int clicks = 0;
+    l.Click = [&] { ++clicks; };
+    l.setSorted(true);
+    l.setVisible(false);
+    l.AddItems({{"m", 1}, {"x", 2}});
+    l.setListIndex(1);
+    EXPECT_EQ(clicks, 1);
+    l.AddItems({{"b", 3}, {"a", 4}});
+    EXPECT_EQ(l.Text(), "x");  // still the selected row, moved down
+    EXPECT_EQ(l.ListIndex(), 3);
+    l.AddItems({{"c", 5}});
+    EXPECT_EQ(l.FindString(-1, "C"), 2);
+    l.AddItems({{"d", 6}});
+    l.AddItem("e");
+    EXPECT_EQ(l.NewIndex(), 4);
+    EXPECT_EQ(l.List(3), "d");
+    l.AddItems({{"n", 7}});
+    l.setSorted(false);
+    l.AddItems({{"0", 8}});
+    EXPECT_EQ(l.List(6), "n");
+    EXPECT_EQ(l.List(8), "0");
+    l.setSorted(true);
+    l.AddItems({{"f", 9}});
+    EXPECT_EQ(l.ListCount(), 10);
+    f->Show();
+    l.setVisible(true);
+    auto* view = qobject_cast<QListView*>(l.widget());
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->model()->rowCount(), 10);
+    EXPECT_EQ(view->model()->index(5, 0).data().toString(), "f");
+    EXPECT_EQ(l.ItemData(5), 9);
+    EXPECT_EQ(clicks, 1);
+    l.Clear();
+    l.setVisible(false);
+    l.AddItems({{"z", 1}});
+    l.Clear();
+    EXPECT_EQ(l.ListCount(), 0);
+    EXPECT_EQ(l.List(0), "");
 }
 
 TEST_F(DesktopTest, ListBoxKeepsTheSelectionAndStaysQuietWhenRowsAreAdded) {

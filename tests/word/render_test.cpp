@@ -1,5 +1,6 @@
 // The page renderer (layout of paragraphs and tables into pages, painting, PDF) and the print
 // preview window that the word processor opens and closes.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -660,6 +661,26 @@ TEST_F(MainWindowRender, WhileTheScreenDoesNotUpdateTheViewPaintsNothingOfAChang
     EXPECT_EQ(view->pageCount(), 1);
     app->setScreenUpdating(true);
     EXPECT_EQ(view->pageCount(), 0);
+}
+
+// The view does not repaint when the focus comes or goes, so its picture may not depend on it.
+TEST_F(MainWindowRender, TheViewLooksTheSameWithAndWithoutTheFocus) {
+    word::PageView* view = mainWindow()->pageView();
+    {
+        word::DocumentEditor ed(*app->active());
+        for (int i = 0; i < 80; ++i) ed.insert({Para(u"rivi"), rtf::Paragraph{}});
+    }
+    app->refresh();
+    mainWindow()->show();
+    QApplication::setActiveWindow(mainWindow());
+    view->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->hasFocus());
+    const QImage focused = view->grab().toImage();
+    view->clearFocus();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(view->hasFocus());
+    EXPECT_EQ(view->grab().toImage(), focused);
 }
 
 TEST_F(MainWindowRender, ClosingTheWindowEndsTheWordProcessor) {
