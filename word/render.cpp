@@ -175,6 +175,12 @@ std::unique_ptr<QTextLayout> layOut(const ParagraphText& pt, const rtf::Paragrap
     return layout;
 }
 
+// What an empty line's height depends on.
+QString emptyHeightKey(const rtf::Run& run) {
+    return QString::fromStdU16String(run.font) + QLatin1Char('/') + QString::number(run.halfPoints) +
+           (run.bold ? QLatin1Char('b') : QLatin1Char('-')) + (run.italic ? QLatin1Char('i') : QLatin1Char('-'));
+}
+
 // The height of a line of the run's format that holds no text.
 qreal emptyLineHeight(const rtf::Run& run, Formats& formats) {
     rtf::Paragraph p;
@@ -375,8 +381,7 @@ private:
     }
 
     qreal emptyHeight(const rtf::Run& run) {
-        const QString key = QString::fromStdU16String(run.font) + QLatin1Char('/') + QString::number(run.halfPoints) +
-                            (run.bold ? QLatin1Char('b') : QLatin1Char('-')) + (run.italic ? QLatin1Char('i') : QLatin1Char('-'));
+        const QString key = emptyHeightKey(run);
         auto it = emptyHeights_.find(key);
         if (it != emptyHeights_.end()) return *it;
         const qreal h = emptyLineHeight(run, guiFormats());
@@ -772,8 +777,7 @@ private:
             return static_cast<std::uint32_t>(fonts.size() - 1);
         };
         auto emptyHeight = [&](const rtf::Run& run) {
-            const QString key = QString::fromStdU16String(run.font) + QLatin1Char('/') + QString::number(run.halfPoints) +
-                                (run.bold ? QLatin1Char('b') : QLatin1Char('-')) + (run.italic ? QLatin1Char('i') : QLatin1Char('-'));
+            const QString key = emptyHeightKey(run);
             auto it = emptyHeights.find(key);
             if (it == emptyHeights.end()) it = emptyHeights.insert(key, emptyLineHeight(run, formats));
             return *it;
