@@ -1,9 +1,10 @@
 // A data source of 10,000 and of 100,000 records merged on a sheet of 3 x 10 labels and
 // rendered to PDF by the word processor, beside LibreOffice converting the same saved RTF to
-// PDF where it is installed (skipped with a message where not); the memory peak of the run is
-// reported as a counter. The PDF's text must show the first record on the first page and the
-// last on the last, or the program fails. And the painting of the merged pages beside its
-// floor: QPdfWriter drawing glyph runs built beforehand for the same texts at the same places.
+// PDF where it is installed (skipped with a message where not); the memory peak of the run
+// and the time the document's build takes (the data read and the merge) are reported as
+// counters. The PDF's text must show the first record on the first page and the last on the
+// last, or the program fails. And the painting of the merged pages beside its floor:
+// QPdfWriter drawing glyph runs built beforehand for the same texts at the same places.
 // Run: build/bench/merge_bench
 #include <QApplication>
 #include <QElapsedTimer>
@@ -103,6 +104,7 @@ void BM_MergeAndRenderPdf(benchmark::State& state) {
         ours.start();
         state.ResumeTiming();
         const int built = BuildDocument(gProduct, top, main, dataFile, details);
+        const double buildMs = static_cast<double>(ours.nsecsElapsed()) / 1e6;
         word::Document* merged = word::Application::running()->active();
         const bool pdf = merged && word::printToPdf(*merged, h->path(QStringLiteral("docs/merged.pdf")));
         state.PauseTiming();
@@ -120,6 +122,7 @@ void BM_MergeAndRenderPdf(benchmark::State& state) {
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         if (soffice.isEmpty()) std::fprintf(stderr, "LibreOffice (soffice) is not installed: its peer measure is skipped\n");
         state.counters["merge_pdf_ms"] = oursMs;
+        state.counters["build_ms"] = buildMs;
         if (merged && !soffice.isEmpty()) {
             const QString rtf = h->path(QStringLiteral("docs/merged.rtf"));
             word::writeDocumentFile(merged->content(), rtf);

@@ -1,6 +1,8 @@
 #include "word/merge.h"
 
 #include <QHash>
+#include <algorithm>
+#include <unordered_map>
 
 #include "word/editing.h"
 
@@ -9,6 +11,7 @@ namespace word {
 namespace {
 
 QString lineBreaksAsLineBreaks(QString value) {
+    if (!value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n'))) return value;
     value.replace(QStringLiteral("\r\n"), QString(QChar(rtf::kLineBreak)));
     value.replace(QLatin1Char('\r'), QChar(rtf::kLineBreak));
     value.replace(QLatin1Char('\n'), QChar(rtf::kLineBreak));
@@ -46,15 +49,25 @@ private:
             if (auto merged = resolve(*p)) return std::move(*merged);
             return std::nullopt;
         }
-        rtf::Table t = std::get<rtf::Table>(b);
-        for (rtf::Row& row : t.rows)
-            for (rtf::Cell& cell : row.cells) {
-                std::vector<rtf::Paragraph> paras;
-                for (const rtf::Paragraph& p : cell.paragraphs)
-                    if (auto merged = resolve(p)) paras.push_back(std::move(*merged));
-                if (paras.empty()) paras.push_back(emptyLike(cell.paragraphs.empty() ? rtf::Paragraph{} : cell.paragraphs.front()));
-                cell.paragraphs = std::move(paras);
+        // Built cell by cell rather than copied and then resolved: a copy of every run's text
+        // and format only to be replaced cost the merge as much as the rest.
+        const rtf::Table& from = std::get<rtf::Table>(b);
+        rtf::Table t;
+        t.rows.reserve(from.rows.size());
+        for (const rtf::Row& r : from.rows) {
+            rtf::Row& row = t.rows.emplace_back();
+            row.height = r.height;
+            row.leftOffset = r.leftOffset;
+            row.cells.reserve(r.cells.size());
+            for (const rtf::Cell& c : r.cells) {
+                rtf::Cell& cell = row.cells.emplace_back();
+                cell.rightEdge = c.rightEdge;
+                cell.paragraphs.reserve(std::max<std::size_t>(1, c.paragraphs.size()));
+                for (const rtf::Paragraph& p : c.paragraphs)
+                    if (auto merged = resolve(p)) cell.paragraphs.push_back(std::move(*merged));
+                if (cell.paragraphs.empty()) cell.paragraphs.push_back(emptyLike(c.paragraphs.empty() ? rtf::Paragraph{} : c.paragraphs.front()));
             }
+        }
         return t;
     }
 
@@ -80,31 +93,54 @@ private:
                 exhausted_ = true;
                 break;
             }
-            rtf::Run run = r;
-            if (r.field == rtf::FieldKind::MergeField) {
+            const bool field = r.field == rtf::FieldKind::MergeField;
+            QString value;
+            if (field) {
                 mergeFields = true;
-                const QString value = lineBreaksAsLineBreaks(valueOf(r.fieldName));
-                if (!value.isEmpty()) allEmpty = false;
-                run.field = rtf::FieldKind::None;
-                run.fieldName.clear();
-                run.text = value.toStdU16String();
-            } else if (!QString::fromStdU16String(r.text).trimmed().isEmpty()) {
-                otherText = true;
+                value = lineBreaksAsLineBreaks(valueOf(r.fieldName));
+                if (value.isEmpty()) continue;
+                allEmpty = false;
+            } else {
+                if (std::any_of(r.text.begin(), r.text.end(), [](char16_t c) { return !QChar::isSpace(c); })) otherText = true;
+                if (r.text.empty()) continue;
             }
-            if (run.text.empty()) continue;
-            if (!out.runs.empty() && out.runs.back().sameFormat(run))
-                out.runs.back().text += run.text;
-            else
+            if (!out.runs.empty() && out.runs.back().sameFormat(r)) {
+                if (field)
+                    out.runs.back().text.append(reinterpret_cast<const char16_t*>(value.utf16()), static_cast<std::size_t>(value.size()));
+                else
+                    out.runs.back().text += r.text;
+            } else if (field) {
+                rtf::Run run = formatOnly(r);
+                run.text = value.toStdU16String();
                 out.runs.push_back(std::move(run));
+            } else {
+                out.runs.push_back(r);
+            }
         }
         if (suppress_ && mergeFields && allEmpty && !otherText && !exhausted_) return std::nullopt;
         return out;
     }
 
-    QString valueOf(const std::u16string& name) const {
-        const auto it = fields_.constFind(QString::fromStdU16String(name).toCaseFolded());
-        if (it == fields_.cend()) return QString();
-        return source_.value(first_ + static_cast<qsizetype>(record_), it.value());
+    // A run's format without its text and field.
+    static rtf::Run formatOnly(const rtf::Run& r) {
+        rtf::Run run;
+        run.font = r.font;
+        run.halfPoints = r.halfPoints;
+        run.bold = r.bold;
+        run.italic = r.italic;
+        run.underline = r.underline;
+        return run;
+    }
+
+    QString valueOf(const std::u16string& name) {
+        // The field a name stands for, looked up once a name: the main document has a few.
+        auto known = names_.find(name);
+        if (known == names_.end()) {
+            const auto it = fields_.constFind(QString::fromStdU16String(name).toCaseFolded());
+            known = names_.emplace(name, it == fields_.cend() ? -1 : it.value()).first;
+        }
+        if (known->second < 0) return QString();
+        return source_.value(first_ + static_cast<qsizetype>(record_), known->second);
     }
 
     const MergeSource& source_;
@@ -112,6 +148,7 @@ private:
     std::size_t count_;
     bool suppress_;
     QHash<QString, int> fields_;
+    std::unordered_map<std::u16string, int> names_;
     std::size_t record_ = 0;
     bool exhausted_ = false;
 };

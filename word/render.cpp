@@ -11,10 +11,14 @@
 #include <QTemporaryFile>
 #include <QTextLayout>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "word/application.h"
@@ -50,7 +54,8 @@ QFont fontOf(const rtf::Run& run) {
 
 // A run format's font and text format, made once and shared: making them for every run of
 // every paragraph cost more than laying the text out. A document has a few formats; one with
-// very many only starts the store again.
+// very many only starts the store again. Qt's fonts are not to be shared between threads:
+// each thread that lays text out keeps its own store.
 struct RunFormat {
     std::u16string font;
     int halfPoints;
@@ -59,22 +64,33 @@ struct RunFormat {
     QTextCharFormat format;
 };
 
-const RunFormat& formatOf(const rtf::Run& run) {
-    static std::vector<RunFormat> made;
-    static std::size_t last = 0;
-    auto same = [&](const RunFormat& f) {
-        return f.halfPoints == run.halfPoints && f.bold == run.bold && f.italic == run.italic &&
-               f.underline == run.underline && f.font == run.font;
-    };
-    if (last < made.size() && same(made[last])) return made[last];
-    for (std::size_t i = 0; i < made.size(); ++i)
-        if (same(made[i])) return made[last = i];
-    if (made.size() >= 64) made.clear();
-    RunFormat f{run.font, run.halfPoints, run.bold, run.italic, run.underline, fontOf(run), {}};
-    f.format.setFont(f.qfont);
-    made.push_back(std::move(f));
-    last = made.size() - 1;
-    return made.back();
+class Formats {
+public:
+    const RunFormat& of(const rtf::Run& run) {
+        auto same = [&](const RunFormat& f) {
+            return f.halfPoints == run.halfPoints && f.bold == run.bold && f.italic == run.italic &&
+                   f.underline == run.underline && f.font == run.font;
+        };
+        if (last_ < made_.size() && same(made_[last_])) return made_[last_];
+        for (std::size_t i = 0; i < made_.size(); ++i)
+            if (same(made_[i])) return made_[last_ = i];
+        if (made_.size() >= 64) made_.clear();
+        RunFormat f{run.font, run.halfPoints, run.bold, run.italic, run.underline, fontOf(run), {}};
+        f.format.setFont(f.qfont);
+        made_.push_back(std::move(f));
+        last_ = made_.size() - 1;
+        return made_.back();
+    }
+
+private:
+    std::vector<RunFormat> made_;
+    std::size_t last_ = 0;
+};
+
+// The GUI thread's formats.
+Formats& guiFormats() {
+    static Formats formats;
+    return formats;
 }
 
 const rtf::Run& defaultRun() {
@@ -86,14 +102,17 @@ const rtf::Run& defaultRun() {
 const rtf::Run& formatRun(const rtf::Paragraph& p) { return p.runs.empty() ? defaultRun() : p.runs.front(); }
 
 // The paragraph as one text with its formats. Breaks inside the paragraph become line
-// separators; other control characters would show as boxes and become spaces.
+// separators; other control characters would show as boxes and become spaces. Text all in
+// the paragraph's own format (the layout's font) has no format ranges: each range costs the
+// layout a font resolved again, under a lock all threads share.
 struct ParagraphText {
     QString text;
     QList<QTextLayout::FormatRange> formats;
 };
 
-ParagraphText paragraphText(const rtf::Paragraph& p) {
+ParagraphText paragraphText(const rtf::Paragraph& p, Formats& formats) {
     ParagraphText out;
+    bool oneFormat = true;
     for (const rtf::Run& run : p.runs) {
         QString t = runText(run);
         if (t.isEmpty()) continue;
@@ -107,10 +126,12 @@ ParagraphText paragraphText(const rtf::Paragraph& p) {
         QTextLayout::FormatRange range;
         range.start = static_cast<int>(out.text.size());
         range.length = static_cast<int>(t.size());
-        range.format = formatOf(run).format;
+        range.format = formats.of(run).format;
         out.formats.push_back(range);
         out.text += t;
+        oneFormat = oneFormat && run.sameFormat(formatRun(p));
     }
+    if (oneFormat) out.formats.clear();
     return out;
 }
 
@@ -124,21 +145,25 @@ Qt::Alignment alignmentOf(rtf::Align a) {
     return Qt::AlignLeft;
 }
 
-std::unique_ptr<QTextLayout> layOut(const ParagraphText& pt, const rtf::Paragraph& p, int from, int length, qreal width) {
-    auto layout = std::make_unique<QTextLayout>(pt.text.mid(from, length), formatOf(formatRun(p)).qfont);
-    QList<QTextLayout::FormatRange> formats;
+std::unique_ptr<QTextLayout> layOut(const ParagraphText& pt, const rtf::Paragraph& p, int from, int length, qreal width,
+                                    Formats& formats) {
+    auto layout = std::make_unique<QTextLayout>(pt.text.mid(from, length), formats.of(formatRun(p)).qfont);
+    QList<QTextLayout::FormatRange> ranges;
     for (QTextLayout::FormatRange r : pt.formats) {
         const int start = std::max(r.start, from), end = std::min(r.start + r.length, from + length);
         if (end <= start) continue;
         r.start = start - from;
         r.length = end - start;
-        formats.push_back(r);
+        ranges.push_back(r);
     }
-    layout->setFormats(formats);
+    if (!ranges.isEmpty()) layout->setFormats(ranges);
     QTextOption option(alignmentOf(p.align));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTabStopDistance(kTabStop);
     layout->setTextOption(option);
+    // The shaped glyphs are kept past endLayout(): the lines' glyph runs are taken from them,
+    // not shaped again.
+    layout->setCacheEnabled(true);
     layout->beginLayout();
     for (;;) {
         QTextLine line = layout->createLine();
@@ -150,11 +175,17 @@ std::unique_ptr<QTextLayout> layOut(const ParagraphText& pt, const rtf::Paragrap
     return layout;
 }
 
+// What an empty line's height depends on.
+QString emptyHeightKey(const rtf::Run& run) {
+    return QString::fromStdU16String(run.font) + QLatin1Char('/') + QString::number(run.halfPoints) +
+           (run.bold ? QLatin1Char('b') : QLatin1Char('-')) + (run.italic ? QLatin1Char('i') : QLatin1Char('-'));
+}
+
 // The height of a line of the run's format that holds no text.
-qreal emptyLineHeight(const rtf::Run& run) {
+qreal emptyLineHeight(const rtf::Run& run, Formats& formats) {
     rtf::Paragraph p;
     p.runs.push_back(run);
-    auto layout = layOut(ParagraphText{}, p, 0, 0, 1440);
+    auto layout = layOut(ParagraphText{}, p, 0, 0, 1440, formats);
     return layout->lineCount() ? layout->lineAt(0).height() : 0;
 }
 
@@ -163,13 +194,13 @@ qreal emptyLineHeight(const rtf::Run& run) {
 // costs no more than the lines asked for; each stretch's last line, which may have been cut
 // short by the stretch's end, is laid out again at the start of the next stretch.
 template <class OnLine>
-void forEachLine(const ParagraphText& pt, const rtf::Paragraph& p, int from, qreal width, OnLine onLine) {
+void forEachLine(const ParagraphText& pt, const rtf::Paragraph& p, int from, qreal width, Formats& formats, OnLine onLine) {
     constexpr int kStretch = 4096;
     const int n = static_cast<int>(pt.text.size());
     while (from < n) {
         const int length = std::min(n - from, kStretch);
         const bool toTheEnd = from + length >= n;
-        auto layout = layOut(pt, p, from, length, width);
+        auto layout = layOut(pt, p, from, length, width, formats);
         const int lines = layout->lineCount();
         if (lines == 0) return;
         // A stretch of a single line is taken as it is: it cannot be helped and it moves on.
@@ -184,27 +215,42 @@ void forEachLine(const ParagraphText& pt, const rtf::Paragraph& p, int from, qre
     }
 }
 
-// Calls onLine(line, y) for each line of a cell that painting shows: from the top of `box`,
-// each line that starts above its bottom edge; emptyHeight gives an empty paragraph's height.
-template <class EmptyHeight, class OnLine>
-void forEachCellLine(const rtf::Cell& cell, const QRectF& box, EmptyHeight emptyHeight, OnLine onLine) {
-    qreal y = box.top();
+// Calls onLine(line) for each line of a cell at the width from the top, and onEmpty(format
+// run) for each empty paragraph, in order, while they return true (onLine: after that line).
+template <class OnEmpty, class OnLine>
+void forEachCellLine(const rtf::Cell& cell, qreal width, Formats& formats, OnEmpty onEmpty, OnLine onLine) {
     for (const rtf::Paragraph& p : cell.paragraphs) {
-        if (y >= box.bottom()) break;
-        const ParagraphText pt = paragraphText(p);
+        const ParagraphText pt = paragraphText(p, formats);
         if (pt.text.isEmpty()) {
-            y += emptyHeight(formatRun(p));
+            if (!onEmpty(formatRun(p))) return;
             continue;
         }
-        forEachLine(pt, p, 0, box.width(), [&](const QTextLine& line, int) {
-            onLine(line, y);
-            y += line.height();
-            return y < box.bottom();
-        });
+        bool more = true;
+        forEachLine(pt, p, 0, width, formats, [&](const QTextLine& line, int) { return more = onLine(line); });
+        if (!more) return;
     }
 }
 
 QRectF pageRect(const QSizeF& paper) { return QRectF(QPointF(0, 0), paper); }
+
+// Whether a glyph at `to` after one at `from`, in one text object, lands where a text object of
+// its own would put it: the PDF engine takes positions to 1/64 and writes each as a number of
+// at most nine digits, cutting off the rest; both the step and the place itself must fit.
+bool joinsExactly(const QPointF& from, const QPointF& to) {
+    auto fixed = [](qreal v) { return qRound64(v * 64); };
+    auto fits = [](qint64 v) {  // v/64 written in full
+        v = std::abs(v);
+        int digits = 0;
+        for (qint64 whole = v / 64; whole; whole /= 10) ++digits;
+        if (qint64 part = v % 64) {  // part/64 has 6 decimals, one fewer for each factor of 2
+            digits += 6;
+            for (; part % 2 == 0; part /= 2) --digits;
+        }
+        return digits <= 9;
+    };
+    const qint64 x = fixed(to.x()), y = fixed(to.y());
+    return fits(x) && fits(y) && fits(x - fixed(from.x())) && fits(y - fixed(from.y()));
+}
 
 }  // namespace
 
@@ -244,26 +290,74 @@ struct PageRenderer::Page {
     std::vector<float> xs, ys;  // layout positions; ys only for runs that are not flat
 };
 
+// A table cell's lines laid out at its width, each with the glyphs its layout placed, as far
+// down as the layout was asked to go: row heights and painting are both taken from them, so a
+// cell is laid out once. Laid out on any thread; `owner` tells whose fonts the runs name.
+struct PageRenderer::LaidCell {
+    struct Item {
+        const rtf::Run* empty = nullptr;  // an empty paragraph of this format; else a line:
+        qreal height = 0;
+        qreal y = 0;                      // the line's top in its layout
+        std::uint32_t runsBegin = 0, runsEnd = 0;
+    };
+    std::vector<Item> items;
+    std::vector<KeptRun> runs;  // dy unset; places in the arrays below
+    std::vector<quint32> glyphs;
+    std::vector<float> xs, ys;
+    bool complete = true;  // false: the cell may hold more lines than these
+    int owner = -1;        // -1: the layout's own fonts; else the worker whose fonts these are
+
+    void clear() {
+        items.clear();
+        runs.clear();
+        glyphs.clear();
+        xs.clear();
+        ys.clear();
+        complete = true;
+        owner = -1;
+    }
+};
+
 class PageRenderer::Layout {
 public:
     explicit Layout(PageRenderer& r) : r_(r) {}
+    ~Layout();
 
-    void run() {
-        newPage();
-        int table = 0;
-        bool breakBefore = false;
-        for (const rtf::Block& b : r_.doc_->blocks) {
-            // A section ends with its page: what follows starts on the next one.
-            if (breakBefore && !newPage()) break;
-            if (full_) break;
-            const auto* p = std::get_if<rtf::Paragraph>(&b);
-            if (p)
-                paragraph(*p);
-            else
-                this->table(std::get<rtf::Table>(b), table++);
-            breakBefore = p && p->sectionBreak;
-        }
-        r_.pages_.back().cellsEnd = r_.cells_.size();
+    void run();
+
+    // What a worker needs to lay out one cell: the cell, its width, and how far down.
+    struct Job {
+        const rtf::Cell* cell;
+        qreal width;
+        qreal limit;
+    };
+
+    // Lays the cell out to at least `limit` twips down; fontId numbers the glyph runs' fonts and
+    // emptyHeight gives an empty paragraph's height (only to know when the limit is reached).
+    template <class FontId, class EmptyHeight>
+    static void layCell(const Job& job, Formats& formats, FontId fontId, EmptyHeight emptyHeight, LaidCell& out) {
+        out.clear();
+        qreal h = 0;
+        auto more = [&] {
+            if (h < job.limit) return true;
+            out.complete = false;
+            return false;
+        };
+        forEachCellLine(
+            *job.cell, job.width, formats,
+            [&](const rtf::Run& format) {
+                out.items.push_back(LaidCell::Item{&format});
+                h += emptyHeight(format);
+                return more();
+            },
+            [&](const QTextLine& line) {
+                LaidCell::Item item{nullptr, line.height(), line.y(), static_cast<std::uint32_t>(out.runs.size())};
+                keepGlyphs(line, 0, fontId, out.runs, out.glyphs, out.xs, out.ys);
+                item.runsEnd = static_cast<std::uint32_t>(out.runs.size());
+                out.items.push_back(item);
+                h += line.height();
+                return more();
+            });
     }
 
 private:
@@ -287,11 +381,10 @@ private:
     }
 
     qreal emptyHeight(const rtf::Run& run) {
-        const QString key = QString::fromStdU16String(run.font) + QLatin1Char('/') + QString::number(run.halfPoints) +
-                            (run.bold ? QLatin1Char('b') : QLatin1Char('-')) + (run.italic ? QLatin1Char('i') : QLatin1Char('-'));
+        const QString key = emptyHeightKey(run);
         auto it = emptyHeights_.find(key);
         if (it != emptyHeights_.end()) return *it;
-        const qreal h = emptyLineHeight(run);
+        const qreal h = emptyLineHeight(run, guiFormats());
         emptyHeights_.insert(key, h);
         return h;
     }
@@ -304,36 +397,42 @@ private:
         return static_cast<std::uint32_t>(lastFont_);
     }
 
-    // The line's glyphs as the layout placed them, drawn later from `top` (twips below the
+    // The line's glyphs as the layout placed them, drawn later from `dy` (twips below the
     // fragment's top) at the fragment's left edge.
-    void keep(Page& page, const QTextLine& line, qreal top) {
+    template <class FontId>
+    static void keepGlyphs(const QTextLine& line, qreal dy, FontId fontId, std::vector<KeptRun>& runs,
+                           std::vector<quint32>& glyphs, std::vector<float>& xs, std::vector<float>& ys) {
         for (const QGlyphRun& g : line.glyphRuns()) {
             const QList<quint32> indexes = g.glyphIndexes();
             const QList<QPointF> positions = g.positions();
             if (indexes.isEmpty() || positions.size() != indexes.size()) continue;
             KeptRun k;
-            k.dy = static_cast<float>(top);
-            k.first = static_cast<std::uint32_t>(page.glyphs.size());
+            k.dy = static_cast<float>(dy);
+            k.first = static_cast<std::uint32_t>(glyphs.size());
             k.count = static_cast<std::uint32_t>(indexes.size());
-            k.font = fontIndex(g.rawFont());
+            k.font = fontId(g.rawFont());
             k.y = static_cast<float>(positions.front().y());
             k.underline = g.underline();
             k.overline = g.overline();
             k.strikeOut = g.strikeOut();
             for (const QPointF& at : positions) k.flat = k.flat && at.y() == positions.front().y();
-            k.yFirst = static_cast<std::uint32_t>(page.ys.size());
+            k.yFirst = static_cast<std::uint32_t>(ys.size());
             for (qsizetype i = 0; i < indexes.size(); ++i) {
-                page.glyphs.push_back(indexes[i]);
-                page.xs.push_back(static_cast<float>(positions[i].x()));
+                glyphs.push_back(indexes[i]);
+                xs.push_back(static_cast<float>(positions[i].x()));
             }
             if (!k.flat)
-                for (const QPointF& at : positions) page.ys.push_back(static_cast<float>(at.y()));
-            page.runs.push_back(k);
+                for (const QPointF& at : positions) ys.push_back(static_cast<float>(at.y()));
+            runs.push_back(k);
         }
     }
 
+    void keep(Page& page, const QTextLine& line, qreal top) {
+        keepGlyphs(line, top, [this](const QRawFont& f) { return fontIndex(f); }, page.runs, page.glyphs, page.xs, page.ys);
+    }
+
     void paragraph(const rtf::Paragraph& p) {
-        const ParagraphText pt = paragraphText(p);
+        const ParagraphText pt = paragraphText(p, guiFormats());
         if (pt.text.isEmpty()) {
             const qreal h = emptyHeight(formatRun(p));
             if (y_ + h > bottom() && !atTop() && !newPage()) return;
@@ -341,7 +440,7 @@ private:
             return;
         }
         Fragment* f = nullptr;
-        forEachLine(pt, p, 0, r_.body_.width(), [&](const QTextLine& line, int start) {
+        forEachLine(pt, p, 0, r_.body_.width(), guiFormats(), [&](const QTextLine& line, int start) {
             if (y_ + line.height() > bottom() && !atTop()) {
                 if (!newPage()) return false;
                 f = nullptr;
@@ -362,11 +461,88 @@ private:
         });
     }
 
-    // A cell's lines as painting shows them.
-    void keepCell(Page& page, Fragment& f) {
-        forEachCellLine(
-            *f.cell, f.box, [this](const rtf::Run& run) { return emptyHeight(run); },
-            [&](const QTextLine& line, qreal y) { keep(page, line, y - line.y() - f.box.top()); });
+    qreal itemHeight(const LaidCell::Item& item) { return item.empty ? emptyHeight(*item.empty) : item.height; }
+
+    // The cell laid out here, with this layout's fonts, to at least `limit`.
+    void layHere(const Job& job, LaidCell& out) {
+        layCell(
+            job, guiFormats(), [this](const QRawFont& f) { return fontIndex(f); },
+            [this](const rtf::Run& run) { return emptyHeight(run); }, out);
+    }
+
+    // The cell's runs with this layout's fonts. A worker's font is known by the same cell laid
+    // out here: the runs match one for one, glyph for glyph. Where they do not (they should),
+    // the cell laid out here is taken.
+    void ownFonts(const Job& job, LaidCell& cell) {
+        if (cell.owner < 0) return;
+        std::vector<std::int64_t>& map = workerFonts_[static_cast<std::size_t>(cell.owner)];
+        auto known = [&](const KeptRun& k) { return k.font < map.size() && map[k.font] >= 0; };
+        if (!std::all_of(cell.runs.begin(), cell.runs.end(), known)) {
+            LaidCell here;
+            layHere(job, here);
+            bool same = here.runs.size() == cell.runs.size() && here.glyphs == cell.glyphs && here.xs == cell.xs &&
+                        here.ys == cell.ys && here.items.size() == cell.items.size();
+            for (std::size_t i = 0; same && i < here.runs.size(); ++i)
+                same = here.runs[i].first == cell.runs[i].first && here.runs[i].count == cell.runs[i].count;
+            if (!same) {
+                std::swap(cell, here);
+                return;
+            }
+            for (std::size_t i = 0; i < here.runs.size(); ++i) {
+                const std::uint32_t theirs = cell.runs[i].font;
+                if (map.size() <= theirs) map.resize(theirs + 1, -1);
+                map[theirs] = here.runs[i].font;
+            }
+        }
+        for (KeptRun& k : cell.runs) k.font = static_cast<std::uint32_t>(map[k.font]);
+        cell.owner = -1;
+    }
+
+    // The lines of the cell that reach into [top, bottom); false when the cell was laid out
+    // short of them. n: how many of its items they are.
+    bool reaches(const LaidCell& cell, qreal top, qreal bottom, std::size_t* n) {
+        qreal y = top;
+        std::size_t i = 0;
+        for (; i < cell.items.size() && y < bottom; ++i) y += itemHeight(cell.items[i]);
+        *n = i;
+        return cell.complete || y >= bottom;
+    }
+
+    // A cell's lines as painting shows them: from the top of its box, each line that starts
+    // above its bottom edge.
+    void keepCell(Page& page, Fragment& f, const Job& job, LaidCell& cell) {
+        ownFonts(job, cell);
+        std::size_t n = 0;
+        if (f.box.top() < f.box.bottom() && !reaches(cell, f.box.top(), f.box.bottom(), &n)) {
+            Job further = job;
+            do {
+                further.limit = std::max(further.limit * 2, f.box.height() + 1440);
+                layHere(further, cell);
+            } while (!reaches(cell, f.box.top(), f.box.bottom(), &n));
+        }
+        qreal y = f.box.top();
+        for (std::size_t i = 0; i < n; ++i) {
+            const LaidCell::Item& item = cell.items[i];
+            if (item.empty) {
+                y += emptyHeight(*item.empty);
+                continue;
+            }
+            const float dy = static_cast<float>(y - item.y - f.box.top());
+            for (std::uint32_t r = item.runsBegin; r < item.runsEnd; ++r) {
+                KeptRun k = cell.runs[r];
+                k.dy = dy;
+                k.first = static_cast<std::uint32_t>(page.glyphs.size());
+                page.glyphs.insert(page.glyphs.end(), cell.glyphs.begin() + cell.runs[r].first,
+                                   cell.glyphs.begin() + cell.runs[r].first + k.count);
+                page.xs.insert(page.xs.end(), cell.xs.begin() + cell.runs[r].first, cell.xs.begin() + cell.runs[r].first + k.count);
+                k.yFirst = static_cast<std::uint32_t>(page.ys.size());
+                if (!k.flat)
+                    page.ys.insert(page.ys.end(), cell.ys.begin() + cell.runs[r].yFirst,
+                                   cell.ys.begin() + cell.runs[r].yFirst + k.count);
+                page.runs.push_back(k);
+            }
+            y += item.height;
+        }
         f.runsEnd = page.runs.size();
         f.decorated = decorated(page, f);
         f.inkInside = !f.decorated && f.box.contains(ink(page, f));
@@ -402,38 +578,88 @@ private:
         return false;
     }
 
-    // The height a cell's content needs at its width, counted no further than `enough`.
-    qreal cellHeight(const rtf::Cell& c, qreal width, qreal enough) {
+    // The height a cell's content needs, counted no further than `enough`; laid: its lines, or
+    // null for a cell with no text or no width, whose paragraphs all count as empty lines.
+    qreal cellHeight(const rtf::Cell& c, const Job* job, LaidCell* laid, qreal enough) {
         if (c.paragraphs.empty()) return emptyHeight(defaultRun());
         qreal h = 0;
-        for (const rtf::Paragraph& p : c.paragraphs) {
-            if (h >= enough) break;
-            const ParagraphText pt = paragraphText(p);
-            if (pt.text.isEmpty() || width <= 0) {
+        if (!laid) {
+            for (const rtf::Paragraph& p : c.paragraphs) {
+                if (h >= enough) break;
                 h += emptyHeight(formatRun(p));
-                continue;
             }
-            forEachLine(pt, p, 0, width, [&](const QTextLine& line, int) {
-                h += line.height();
-                return h < enough;
-            });
+            return h;
+        }
+        for (;;) {
+            std::size_t n = 0;
+            if (reaches(*laid, 0, enough, &n)) break;
+            Job further = *job;
+            further.limit = std::max(further.limit * 2, enough + 1440);
+            layHere(further, *laid);
+        }
+        for (const LaidCell::Item& item : laid->items) {
+            if (h >= enough) break;
+            h += itemHeight(item);
         }
         return h;
     }
+
+    // The cells of a row from the row's left edge, each to its right edge; an edge left of the
+    // one before it gives a cell of no width.
+    std::vector<std::pair<qreal, qreal>> edges(const rtf::Row& row) const {
+        std::vector<std::pair<qreal, qreal>> xs;
+        xs.reserve(row.cells.size());
+        qreal left = r_.body_.left() + clampMeasure(row.leftOffset);
+        for (const rtf::Cell& c : row.cells) {
+            const qreal right = std::max(left, r_.body_.left() + clampMeasure(c.rightEdge));
+            xs.emplace_back(left, right);
+            left = right;
+        }
+        return xs;
+    }
+
+    static bool hasText(const rtf::Cell& c) {
+        return std::any_of(c.paragraphs.begin(), c.paragraphs.end(), [](const rtf::Paragraph& p) {
+            return std::any_of(p.runs.begin(), p.runs.end(), [](const rtf::Run& run) { return !run.text.empty(); });
+        });
+    }
+
+    // The cells whose text is laid out, in the order the layout takes them, and how far down
+    // each: an exact row's height, or a page (at least the asked height) for a row as high as
+    // its content; a little more, so that the lines are seldom laid out again further.
+    std::vector<Job> jobs() const {
+        std::vector<Job> out;
+        for (const rtf::Block& b : r_.doc_->blocks) {
+            const auto* t = std::get_if<rtf::Table>(&b);
+            if (!t) continue;
+            for (const rtf::Row& row : t->rows) {
+                const auto xs = edges(row);
+                const int asked = clampMeasure(row.height);
+                const qreal limit = (asked < 0 ? -asked : std::max<qreal>(asked, r_.paper_.height())) + 1440;
+                for (std::size_t ci = 0; ci < row.cells.size(); ++ci)
+                    if (xs[ci].second > xs[ci].first && hasText(row.cells[ci]))
+                        out.push_back(Job{&row.cells[ci], xs[ci].second - xs[ci].first, limit});
+            }
+        }
+        return out;
+    }
+
+    // The next cell's lines, from the workers or laid out here.
+    void next(LaidCell& into);
 
     void table(const rtf::Table& t, int index) {
         const qreal pageHeight = r_.paper_.height();
         for (std::size_t ri = 0; ri < t.rows.size(); ++ri) {
             const rtf::Row& row = t.rows[ri];
-            // Cells from the row's left edge, each to its right edge; an edge left of the one
-            // before it gives a cell of no width.
-            std::vector<std::pair<qreal, qreal>> xs;
-            xs.reserve(row.cells.size());
-            qreal left = r_.body_.left() + clampMeasure(row.leftOffset);
-            for (const rtf::Cell& c : row.cells) {
-                const qreal right = std::max(left, r_.body_.left() + clampMeasure(c.rightEdge));
-                xs.emplace_back(left, right);
-                left = right;
+            const auto xs = edges(row);
+            // The row's cells laid out once, for its height and its painting.
+            if (rowCells_.size() < row.cells.size()) rowCells_.resize(row.cells.size());
+            rowJobs_.assign(row.cells.size(), nullptr);
+            for (std::size_t ci = 0; ci < row.cells.size(); ++ci) {
+                if (!(xs[ci].second > xs[ci].first && hasText(row.cells[ci]))) continue;
+                Q_ASSERT(taken_ < jobs_.size() && jobs_[taken_].cell == &row.cells[ci]);
+                rowJobs_[ci] = &jobs_[taken_];
+                next(rowCells_[ci]);
             }
             const int asked = clampMeasure(row.height);
             qreal height = -asked;  // exactly this high, content clipped
@@ -442,7 +668,8 @@ private:
                 // further than a page: what is taller is clipped at the page's edge anyway.
                 qreal content = 0;
                 for (std::size_t ci = 0; ci < row.cells.size(); ++ci)
-                    content = std::max(content, cellHeight(row.cells[ci], xs[ci].second - xs[ci].first, pageHeight));
+                    content = std::max(content, cellHeight(row.cells[ci], rowJobs_[ci], rowJobs_[ci] ? &rowCells_[ci] : nullptr,
+                                                           pageHeight));
                 if (row.cells.empty()) content = emptyHeight(defaultRun());
                 height = std::max<qreal>(asked, std::ceil(content - 1e-6));
             }
@@ -452,14 +679,10 @@ private:
                 r_.cells_.push_back(CellBox{static_cast<int>(r_.pages_.size()) - 1, index, static_cast<int>(ri),
                                             static_cast<int>(ci), rect});
                 const QRectF visible = rect.intersected(pageRect(r_.paper_));
-                const auto& paras = row.cells[ci].paragraphs;
-                const bool hasText = std::any_of(paras.begin(), paras.end(), [](const rtf::Paragraph& p) {
-                    return std::any_of(p.runs.begin(), p.runs.end(), [](const rtf::Run& run) { return !run.text.empty(); });
-                });
-                if (hasText && !visible.isEmpty()) {
+                if (rowJobs_[ci] && !visible.isEmpty()) {
                     Page& page = r_.pages_.back();
                     page.fragments.push_back(Fragment{nullptr, &row.cells[ci], rect, 0, 0, page.runs.size(), page.runs.size()});
-                    keepCell(page, page.fragments.back());
+                    keepCell(page, page.fragments.back(), *rowJobs_[ci], rowCells_[ci]);
                 }
             }
             y_ += height;
@@ -472,7 +695,160 @@ private:
     std::size_t lastFont_ = 0;
     QHash<QString, qreal> emptyHeights_;
     QHash<quint64, QRectF> glyphBoxes_;
+    std::vector<Job> jobs_;
+    std::size_t taken_ = 0;  // jobs taken so far
+    std::unique_ptr<CellPool> pool_;
+    std::vector<std::vector<std::int64_t>> workerFonts_;  // a worker's font to this layout's, -1 unknown
+    std::vector<LaidCell> rowCells_;
+    std::vector<const Job*> rowJobs_;
 };
+
+namespace {
+
+std::atomic<int> gLayoutThreads{0};
+
+// Fewer cells are laid out on the calling thread: starting the workers would cost more.
+constexpr std::size_t kCellsForWorkers = 256;
+
+int layoutThreads() {
+    const int asked = gLayoutThreads.load(std::memory_order_relaxed);
+    if (asked > 0) return asked;
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
+}  // namespace
+
+// Worker threads that lay out the cells of a document in the order the layout takes them,
+// a bounded stretch ahead of it, in chunks of cells (waking a thread for each cell cost more
+// than its layout). Each worker has fonts of its own (Qt's may not cross threads) and drops
+// them before it ends; the layout maps them onto its own.
+class PageRenderer::CellPool {
+public:
+    // As many workers as the system gives threads, up to `workers`.
+    CellPool(const std::vector<Layout::Job>& jobs, int workers) : jobs_(jobs), slots_(new Slot[kChunks]) {
+        try {
+            for (int w = 0; w < workers; ++w) threads_.emplace_back([this, w] { work(w); });
+        } catch (const std::system_error&) {
+        }
+    }
+
+    ~CellPool() {
+        stop_.store(true);
+        taken_.store(kStopped);
+        taken_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    int workers() const { return static_cast<int>(threads_.size()); }
+
+    // Job i's cell, once laid out; jobs are taken in order.
+    void take(std::size_t i, LaidCell& into) {
+        const std::size_t chunk = i / kChunk;
+        Slot& s = slots_[chunk % kChunks];
+        if (i % kChunk == 0)
+            for (std::size_t done = s.done.load(std::memory_order_acquire); done != chunk + 1;
+                 done = s.done.load(std::memory_order_acquire))
+                s.done.wait(done, std::memory_order_acquire);
+        std::swap(into, s.cells[i % kChunk]);
+        if (i % kChunk == kChunk - 1 || i + 1 == jobs_.size()) {
+            taken_.store(chunk + 1, std::memory_order_release);
+            taken_.notify_all();
+        }
+    }
+
+private:
+    static constexpr std::size_t kChunk = 32;    // cells
+    static constexpr std::size_t kChunks = 64;   // chunks ahead at most
+    static constexpr std::size_t kStopped = std::size_t(1) << 62;
+
+    struct Slot {
+        std::atomic<std::size_t> done{0};  // the chunk it holds, counted from 1
+        LaidCell cells[kChunk];
+    };
+
+    void work(int worker) {
+        Formats formats;
+        std::vector<QRawFont> fonts;
+        QHash<QString, qreal> emptyHeights;
+        auto fontId = [&](const QRawFont& f) {
+            auto it = std::find(fonts.begin(), fonts.end(), f);
+            if (it != fonts.end()) return static_cast<std::uint32_t>(it - fonts.begin());
+            fonts.push_back(f);
+            return static_cast<std::uint32_t>(fonts.size() - 1);
+        };
+        auto emptyHeight = [&](const rtf::Run& run) {
+            const QString key = emptyHeightKey(run);
+            auto it = emptyHeights.find(key);
+            if (it == emptyHeights.end()) it = emptyHeights.insert(key, emptyLineHeight(run, formats));
+            return *it;
+        };
+        for (;;) {
+            const std::size_t chunk = next_.fetch_add(1);
+            if (chunk * kChunk >= jobs_.size()) break;
+            // The slot is free once the chunk it held before has been taken.
+            for (std::size_t t = taken_.load(std::memory_order_acquire); chunk >= t + kChunks;
+                 t = taken_.load(std::memory_order_acquire))
+                taken_.wait(t, std::memory_order_acquire);
+            if (stop_.load()) break;
+            Slot& s = slots_[chunk % kChunks];
+            const std::size_t end = std::min(jobs_.size(), (chunk + 1) * kChunk);
+            for (std::size_t i = chunk * kChunk; i < end; ++i) {
+                LaidCell& cell = s.cells[i % kChunk];
+                Layout::layCell(jobs_[i], formats, fontId, emptyHeight, cell);
+                cell.owner = worker;
+            }
+            s.done.store(chunk + 1, std::memory_order_release);
+            s.done.notify_all();
+        }
+    }
+
+    const std::vector<Layout::Job>& jobs_;
+    std::unique_ptr<Slot[]> slots_;
+    std::atomic<std::size_t> next_{0}, taken_{0};  // chunks
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+PageRenderer::Layout::~Layout() = default;
+
+void PageRenderer::Layout::run() {
+    jobs_ = jobs();
+    const int threads = layoutThreads();
+    if (threads > 1 && jobs_.size() >= kCellsForWorkers) {
+        pool_ = std::make_unique<CellPool>(jobs_, threads - 1);
+        // None could be started: all is laid out here.
+        if (pool_->workers() == 0)
+            pool_.reset();
+        else
+            workerFonts_.resize(static_cast<std::size_t>(pool_->workers()));
+    }
+    newPage();
+    int table = 0;
+    bool breakBefore = false;
+    for (const rtf::Block& b : r_.doc_->blocks) {
+        // A section ends with its page: what follows starts on the next one.
+        if (breakBefore && !newPage()) break;
+        if (full_) break;
+        const auto* p = std::get_if<rtf::Paragraph>(&b);
+        if (p)
+            paragraph(*p);
+        else
+            this->table(std::get<rtf::Table>(b), table++);
+        breakBefore = p && p->sectionBreak;
+    }
+    r_.pages_.back().cellsEnd = r_.cells_.size();
+    pool_.reset();
+}
+
+void PageRenderer::Layout::next(LaidCell& into) {
+    const std::size_t i = taken_++;
+    if (pool_)
+        pool_->take(i, into);
+    else
+        layHere(jobs_[i], into);
+}
+
+void PageRenderer::setLayoutThreads(int threads) { gLayoutThreads.store(std::max(0, threads)); }
 
 PageRenderer::PageRenderer(const rtf::Document& doc) : PageRenderer(std::shared_ptr<const rtf::Document>(&doc, [](const rtf::Document*) {})) {}
 
@@ -552,20 +928,26 @@ void PageRenderer::paintRuns(QPainter& painter, const Page& page, const Fragment
     QGlyphRun run;
     QList<quint32> indexes;
     QList<QPointF> positions;
-    // Consecutive runs of one font on one line go to the painter as one: each call costs the
-    // PDF engine a text object of its own. Lines are not joined: the engine places a text
-    // object's later glyphs relative to its first, which moves them by a rounding.
+    // Consecutive runs of one font go to the painter as one: each call costs the PDF engine a
+    // text object of its own. The engine places a text object's later glyphs relative to the
+    // one before, in numbers of nine digits cut short: a line joins the one before only where
+    // its start and the step to it are written exactly, so that every glyph lands where a text
+    // object of its own would put it.
     for (std::size_t i = f.runsBegin; i < f.runsEnd;) {
         const KeptRun& head = page.runs[i];
+        const std::size_t first = i;
         indexes.clear();
         positions.clear();
         for (; i < f.runsEnd; ++i) {
             const KeptRun& k = page.runs[i];
-            if (k.font != head.font || k.dy != head.dy || k.underline != head.underline || k.overline != head.overline ||
+            if (k.font != head.font || k.underline != head.underline || k.overline != head.overline ||
                 k.strikeOut != head.strikeOut)
                 break;
             // Placed where they go: Qt draws a run's underline from its positions alone.
             const qreal left = f.box.left(), top = f.box.top() + k.dy;
+            if (i > first && k.dy != page.runs[i - 1].dy && k.count > 0 &&
+                !joinsExactly(positions.back(), QPointF(left + page.xs[k.first], top + (k.flat ? k.y : page.ys[k.yFirst]))))
+                break;
             for (std::uint32_t g = 0; g < k.count; ++g) {
                 indexes.push_back(page.glyphs[k.first + g]);
                 positions.push_back(QPointF(left + page.xs[k.first + g], top + (k.flat ? k.y : page.ys[k.yFirst + g])));
@@ -590,16 +972,27 @@ void PageRenderer::paintLaidOutAgain(QPainter& painter, const Fragment& f) const
     if (f.paragraph) {
         int left = f.lines;
         qreal y = f.box.top();
-        forEachLine(paragraphText(*f.paragraph), *f.paragraph, f.textFrom, f.box.width(), [&](const QTextLine& line, int) {
+        forEachLine(paragraphText(*f.paragraph, guiFormats()), *f.paragraph, f.textFrom, f.box.width(), guiFormats(),
+                    [&](const QTextLine& line, int) {
             line.draw(&painter, QPointF(f.box.left(), y - line.y()));
             y += line.height();
             return --left > 0;
         });
         return;
     }
-    forEachCellLine(*f.cell, f.box, emptyLineHeight, [&](const QTextLine& line, qreal y) {
-        line.draw(&painter, QPointF(f.box.left(), y - line.y()));
-    });
+    qreal y = f.box.top();
+    if (y >= f.box.bottom()) return;
+    forEachCellLine(
+        *f.cell, f.box.width(), guiFormats(),
+        [&](const rtf::Run& format) {
+            y += emptyLineHeight(format, guiFormats());
+            return y < f.box.bottom();
+        },
+        [&](const QTextLine& line) {
+            line.draw(&painter, QPointF(f.box.left(), y - line.y()));
+            y += line.height();
+            return y < f.box.bottom();
+        });
 }
 
 bool PageRenderer::print(QPrinter& printer) const {

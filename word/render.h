@@ -58,11 +58,18 @@ public:
     // Prints every page on a printer set up by the caller (page size, resolution).
     bool print(QPrinter& printer) const;
 
+    // How many threads lay out the table cells of a long document: 0 (the default) as many as
+    // the machine has cores, at most 8; 1 the calling thread alone. The pages are the same
+    // either way.
+    static void setLayoutThreads(int threads);
+
 private:
     struct Fragment;
     struct KeptRun;
     struct Page;
+    struct LaidCell;
     class Layout;
+    class CellPool;
     void paintRuns(QPainter& painter, const Page& page, const Fragment& f) const;
     void paintLaidOutAgain(QPainter& painter, const Fragment& f) const;
     std::shared_ptr<const rtf::Document> doc_;

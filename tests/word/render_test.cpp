@@ -447,6 +447,58 @@ TEST(RenderOddInput, TenThousandRowsAndThePageLimit) {
     EXPECT_EQ(capped.cells().back().page, PageRenderer::kMaxPages - 1);
 }
 
+// A long table laid out on worker threads gives the pages the calling thread alone gives:
+// the same cells in the same places and the same painted pixels, whatever the rows hold
+// (rows as high as their text, exact rows that clip it, cells taller than a page, fonts,
+// underline, alignments, empty paragraphs, cells of no width).
+TEST(RenderThreads, WorkersLayOutTheSamePagesAsOneThread) {
+    rtf::Document d = Letter(1000, 900, 900, 1000);
+    rtf::Table t;
+    const int heights[] = {0, -600, 400, 0, -1296, 2000};
+    for (int i = 0; i < 400; ++i) {
+        const std::u16string n = QString::number(i).toStdU16String();
+        rtf::Row row = Row({2500, 300, 3000, 0, 2400}, heights[i % 6]);
+        row.cells[0].paragraphs = {Para(u"Aino" + n + u" Virtanen"), Para(u"Katu " + n, 20), rtf::Paragraph{}, Para(u"00" + n + u" Åäö")};
+        row.cells[0].paragraphs[1].runs[0].bold = true;
+        row.cells[1].paragraphs = {Para(u"kapea solu " + n)};
+        row.cells[2].paragraphs.clear();
+        for (int k = 0; k < (i % 37 == 0 ? 60 : 2); ++k) {
+            rtf::Paragraph p = Para(u"rivi " + n + u" jonka teksti jatkuu rivilta toiselle ja viela kolmannelle", 18 + (k % 3) * 6);
+            p.align = k % 2 ? rtf::Align::Right : rtf::Align::Justify;
+            row.cells[2].paragraphs.push_back(p);
+        }
+        row.cells[3].paragraphs = {Para(u"ei leveytta")};
+        row.cells[4].paragraphs = {Para(u"Arial " + n)};
+        row.cells[4].paragraphs[0].runs[0].font = u"Arial";
+        rtf::Run under = row.cells[4].paragraphs[0].runs[0];
+        under.text = u" alleviivattu";
+        under.underline = i % 5 == 0;
+        row.cells[4].paragraphs[0].runs.push_back(under);
+        t.rows.push_back(row);
+    }
+    d.blocks.emplace_back(t);
+
+    auto page = [](const PageRenderer& r, int i) {
+        QImage img((r.pageSize() * 0.05).toSize(), QImage::Format_RGB32);
+        QPainter p(&img);
+        r.paintPage(p, i, QRectF(QPointF(0, 0), r.pageSize() * 0.05));
+        return img;
+    };
+    PageRenderer::setLayoutThreads(1);
+    const PageRenderer one(d);
+    PageRenderer::setLayoutThreads(4);
+    const PageRenderer four(d);
+    PageRenderer::setLayoutThreads(0);
+    ASSERT_EQ(one.pageCount(), four.pageCount());
+    ASSERT_GT(one.pageCount(), 20);
+    ASSERT_EQ(one.cells().size(), four.cells().size());
+    for (std::size_t i = 0; i < one.cells().size(); ++i) {
+        ASSERT_EQ(one.cells()[i].page, four.cells()[i].page) << i;
+        ASSERT_EQ(one.cells()[i].rect, four.cells()[i].rect) << i;
+    }
+    for (int i = 0; i < one.pageCount(); ++i) EXPECT_EQ(page(one, i), page(four, i)) << "page " << i;
+}
+
 // The print preview on the scripted desktop, with the word processor's window open.
 class WordPrintPreview : public ::testing::Test {
 protected:
