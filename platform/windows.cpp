@@ -153,9 +153,13 @@ bool WindowManager::enable(HWND h, bool enabled) {
 }
 
 HWND WindowManager::managedWindowOf(const QObject* o) const {
-    for (; o; o = o->parent())
-        if (o->isWidgetType())
-            if (HWND h = handleOf(static_cast<const QWidget*>(o))) return h;
+    for (; o; o = o->parent()) {
+        if (!o->isWidgetType()) continue;
+        const auto* w = static_cast<const QWidget*>(o);
+        if (HWND h = handleOf(w)) return h;
+        // A popup menu or tip belongs to the window that opened it; a dialog is a window of its own.
+        if (w->isWindow() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) return 0;
+    }
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QDialog>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -135,6 +136,15 @@ TEST_F(DesktopTest, ADisabledWindowTakesNoInputAndLooksAsItDid) {
     QCoreApplication::sendEvent(item, &shortcut);
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(triggered, 0);
+    // A dialog it opens is a window of its own and takes the user's input.
+    QDialog dialog(&window);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    int oks = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++oks; });
+    dialog.show();
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(oks, 1);
+    dialog.hide();
     wm.enable(h, false);  // no change, no word of it
 
     EXPECT_TRUE(wm.enable(h, true));
