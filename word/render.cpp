@@ -189,6 +189,24 @@ qreal emptyLineHeight(const rtf::Run& run, Formats& formats) {
     return layout->lineCount() ? layout->lineAt(0).height() : 0;
 }
 
+// The same, laid out once for each format and kept in `cache`.
+qreal cachedEmptyLineHeight(QHash<QString, qreal>& cache, const rtf::Run& run, Formats& formats) {
+    const QString key = emptyHeightKey(run);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.insert(key, emptyLineHeight(run, formats));
+    return *it;
+}
+
+// The font's place in `fonts`, added at the end when new; `last` is the place found before,
+// looked at first (neighbouring runs mostly share a font).
+std::uint32_t fontIndex(std::vector<QRawFont>& fonts, const QRawFont& font, std::size_t& last) {
+    if (last < fonts.size() && fonts[last] == font) return static_cast<std::uint32_t>(last);
+    auto it = std::find(fonts.begin(), fonts.end(), font);
+    last = static_cast<std::size_t>(it - fonts.begin());
+    if (it == fonts.end()) fonts.push_back(font);
+    return static_cast<std::uint32_t>(last);
+}
+
 // Calls onLine(line, start of its text) for each line of text[from..] at the width, in order,
 // until it returns false. The text is laid out a stretch at a time, so that a huge paragraph
 // costs no more than the lines asked for; each stretch's last line, which may have been cut
@@ -380,22 +398,9 @@ private:
         return true;
     }
 
-    qreal emptyHeight(const rtf::Run& run) {
-        const QString key = emptyHeightKey(run);
-        auto it = emptyHeights_.find(key);
-        if (it != emptyHeights_.end()) return *it;
-        const qreal h = emptyLineHeight(run, guiFormats());
-        emptyHeights_.insert(key, h);
-        return h;
-    }
+    qreal emptyHeight(const rtf::Run& run) { return cachedEmptyLineHeight(emptyHeights_, run, guiFormats()); }
 
-    std::uint32_t fontIndex(const QRawFont& font) {
-        if (lastFont_ < r_.fonts_.size() && r_.fonts_[lastFont_] == font) return static_cast<std::uint32_t>(lastFont_);
-        auto it = std::find(r_.fonts_.begin(), r_.fonts_.end(), font);
-        lastFont_ = static_cast<std::size_t>(it - r_.fonts_.begin());
-        if (it == r_.fonts_.end()) r_.fonts_.push_back(font);
-        return static_cast<std::uint32_t>(lastFont_);
-    }
+    std::uint32_t fontIndex(const QRawFont& font) { return word::fontIndex(r_.fonts_, font, lastFont_); }
 
     // The line's glyphs as the layout placed them, drawn later from `dy` (twips below the
     // fragment's top) at the fragment's left edge.
@@ -770,18 +775,9 @@ private:
         Formats formats;
         std::vector<QRawFont> fonts;
         QHash<QString, qreal> emptyHeights;
-        auto fontId = [&](const QRawFont& f) {
-            auto it = std::find(fonts.begin(), fonts.end(), f);
-            if (it != fonts.end()) return static_cast<std::uint32_t>(it - fonts.begin());
-            fonts.push_back(f);
-            return static_cast<std::uint32_t>(fonts.size() - 1);
-        };
-        auto emptyHeight = [&](const rtf::Run& run) {
-            const QString key = emptyHeightKey(run);
-            auto it = emptyHeights.find(key);
-            if (it == emptyHeights.end()) it = emptyHeights.insert(key, emptyLineHeight(run, formats));
-            return *it;
-        };
+        std::size_t lastFont = 0;
+        auto fontId = [&](const QRawFont& f) { return fontIndex(fonts, f, lastFont); };
+        auto emptyHeight = [&](const rtf::Run& run) { return cachedEmptyLineHeight(emptyHeights, run, formats); };
         for (;;) {
             const std::size_t chunk = next_.fetch_add(1);
             if (chunk * kChunk >= jobs_.size()) break;

@@ -1,6 +1,7 @@
 // libFuzzer target for the registry file loader: whatever the file holds, reading it and
 // writing one value never fail, the value reads back, and nothing of the file is lost (a file
 // that is not a registry document is set aside whole).
+#include "platform/files.h"
 #include "platform/registry.h"
 
 #include <QDir>
@@ -16,10 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = dir.filePath(QStringLiteral("registry.json"));
     for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) QFile::remove(dir.filePath(name));
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(input) != input.size()) return 0;
-    }
+    if (!platform::saveWholeFile(path, input)) return 0;
     platform::Registry reg(std::make_unique<platform::FileRegistryStore>(path));
     const QString key = QStringLiteral("Software\\Orlix\\Orlix Wizard\\CurrentVersion\\Program");
     (void)reg.get(platform::HKEY_CURRENT_USER, key, QStringLiteral("Last Product"));

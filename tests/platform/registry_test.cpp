@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <unistd.h>
 
+#include "platform/files.h"
+
 #include <string>
 
 using namespace platform;
@@ -446,9 +448,7 @@ protected:
     }
     void write(const QByteArray& contents) const {
         QDir().mkpath(folder());
-        QFile f(path());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(contents);
+        ASSERT_TRUE(platform::saveWholeFile(path(), contents));
     }
     QStringList filesInFolder() const {
         return QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);

@@ -13,6 +13,7 @@
 #include <climits>
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "platform/scripted_desktop.h"
 #include "platform/windows.h"
 #include "tests/gtest_qt.h"
@@ -346,11 +347,9 @@ TEST(RenderPdf, AFailedWriteKeepsTheOldFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("tarrat.pdf"));
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("vanha");
-    old.close();
-    ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    ASSERT_TRUE(platform::saveWholeFile(path, "vanha"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    const QFileDevice::Permissions kept = QFile::permissions(path);
     auto contents = [&] {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -366,7 +365,7 @@ TEST(RenderPdf, AFailedWriteKeepsTheOldFile) {
     ASSERT_TRUE(word::printToPdf(Letter(), path));
     EXPECT_TRUE(contents().startsWith("%PDF-"));
     EXPECT_EQ(MediaBoxes(path).size(), 1);
-    EXPECT_EQ(QFile::permissions(path), old.permissions());
+    EXPECT_EQ(QFile::permissions(path), kept);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), alone);
 }
 
