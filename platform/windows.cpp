@@ -89,6 +89,7 @@ void WindowManager::destroy(HWND h) {
         if (w.parent == h) children.push_back(ch);
     for (HWND c : children) destroy(c);
     windows_.erase(h);
+    updateInputBlocker();
     zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), h), zOrder_.end());
     if (foreground_ == h) {
         // The system hands the foreground to the next visible top-level window.
@@ -137,6 +138,15 @@ bool WindowManager::enable(HWND h, bool enabled) {
     if (!w) return false;
     bool wasDisabled = !w->enabled;
     w->enabled = enabled;
+    updateInputBlocker();
+    if (wasDisabled == enabled) {
+        auto listeners = enableListeners_;
+        for (auto& [id, l] : listeners) l(h, enabled);
+    }
+    return wasDisabled;
+}
+
+void WindowManager::updateInputBlocker() {
     const bool anyDisabled = std::any_of(windows_.begin(), windows_.end(), [](const auto& e) { return !e.second.enabled; });
     if (anyDisabled && !inputBlocker_ && qApp) {
         inputBlocker_ = std::make_unique<InputBlocker>([this](QObject* o, QEvent* e) { return blocksInput(o, e); });
@@ -145,11 +155,6 @@ bool WindowManager::enable(HWND h, bool enabled) {
         if (qApp) qApp->removeEventFilter(inputBlocker_.get());
         inputBlocker_.reset();
     }
-    if (wasDisabled == enabled) {
-        auto listeners = enableListeners_;
-        for (auto& [id, l] : listeners) l(h, enabled);
-    }
-    return wasDisabled;
 }
 
 HWND WindowManager::managedWindowOf(const QObject* o) const {

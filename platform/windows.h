@@ -89,6 +89,8 @@ private:
     // The registered window an object (a widget, its popup menus, their actions) belongs to.
     HWND managedWindowOf(const QObject* o) const;
     bool blocksInput(QObject* receiver, const QEvent* event) const;
+    // The input filter is there while some window is disabled, and only then.
+    void updateInputBlocker();
     void toFront(HWND h);
     void changeForeground(HWND h);
 
