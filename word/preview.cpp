@@ -48,7 +48,9 @@ void PageView::setPaintOptions(const PaintOptions& options) {
 void PageView::setFrozen(bool frozen) {
     if (frozen == frozen_) return;
     frozen_ = frozen;
-    viewport()->update();
+    // Freezing keeps the picture as it is; thawing repaints only when the document changed
+    // meanwhile (as a document used and closed while the screen stood still leaves it as it was).
+    if (!frozen_ && (shown_ != laidOutFrom_ || (shown_ && shown_->revision() != laidOut_))) viewport()->update();
 }
 
 void PageView::layOut() {

@@ -662,6 +662,45 @@ TEST_F(MainWindowRender, WhileTheScreenDoesNotUpdateTheViewPaintsNothingOfAChang
     EXPECT_EQ(view->pageCount(), 0);
 }
 
+// A document used and closed while the screen stands still (as the template's macros use
+// one) leaves the view as it was: nothing is painted again; a change made meanwhile is.
+TEST_F(MainWindowRender, TheScreenStandingStillAndMovingAgainRepaintsOnlyAChange) {
+    word::PageView* view = mainWindow()->pageView();
+    mainWindow()->show();
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    };
+    settle();
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    view->viewport()->installEventFilter(&counter);
+
+    app->setScreenUpdating(false);
+    app->newDocument();
+    app->closeActive();
+    app->setScreenUpdating(true);
+    settle();
+    EXPECT_EQ(counter.paints, 0);
+
+    app->setScreenUpdating(false);
+    {
+        word::DocumentEditor ed(*app->active());
+        ed.insert({Para(u"rivi"), rtf::Paragraph{}});
+    }
+    app->refresh();
+    settle();
+    EXPECT_EQ(counter.paints, 0);
+    app->setScreenUpdating(true);
+    settle();
+    EXPECT_EQ(counter.paints, 1);
+    view->viewport()->removeEventFilter(&counter);
+}
+
 // The view does not repaint when the focus comes or goes, so its picture may not depend on it.
 TEST_F(MainWindowRender, TheViewLooksTheSameWithAndWithoutTheFocus) {
     word::PageView* view = mainWindow()->pageView();
