@@ -59,19 +59,24 @@ inline bool RunProcess(const QString& program, const QStringList& args,
 struct Pair {
     double ours = 0;  // median ms
     double floor = 0;
+    double paired = 0;  // median of the rounds' own ratios
     bool ok = true;
-    double ratio() const { return floor > 0 ? ours / floor : 0; }
+    // Each round's two runs meet the machine at the same speed, so the median of the rounds'
+    // ratios holds where the machine's speed drifts between rounds.
+    double ratio() const { return paired > 0 ? paired : floor > 0 ? ours / floor : 0; }
 };
 
 inline Pair SideBySide(int rounds, const std::function<bool()>& ours, const std::function<bool()>& floor) {
     Pair p;
-    std::vector<double> a, b;
+    std::vector<double> a, b, r;
     for (int i = 0; i < rounds; ++i) {
         a.push_back(TimeMs(ours, &p.ok));
         b.push_back(TimeMs(floor, &p.ok));
+        if (b.back() > 0) r.push_back(a.back() / b.back());
     }
     p.ours = Median(a);
     p.floor = Median(b);
+    p.paired = Median(r);
     return p;
 }
 
