@@ -63,7 +63,7 @@ struct Pair {
     bool ok = true;
     // Each round's two runs meet the machine at the same speed, so the median of the rounds'
     // ratios holds where the machine's speed drifts between rounds.
-    double ratio() const { return paired > 0 ? paired : floor > 0 ? ours / floor : 0; }
+    double ratio() const { return paired; }
 };
 
 inline Pair SideBySide(int rounds, const std::function<bool()>& ours, const std::function<bool()>& floor) {

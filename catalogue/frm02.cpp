@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <algorithm>
+#include <QStringBuilder>
 #include <cmath>
 
 #include "catalogue/labelgrid.h"
@@ -119,10 +119,7 @@ void frm02::LoadProductList() {
         const int codeLength = DecodeTrimmedText(record, &ProductRecord::sSKU, code);
         entry.sName = DecodeTrimmedText(record, &ProductRecord::sName);
         entry.nSKULength = codeLength;
-        entry.sRow = QString(codeLength + 1 + entry.sName.size(), Qt::Uninitialized);
-        QChar* at = std::copy_n(reinterpret_cast<const QChar*>(code), codeLength, entry.sRow.data());
-        *at++ = QLatin1Char('\t');
-        std::copy_n(entry.sName.constData(), entry.sName.size(), at);
+        entry.sRow = QStringView(code, codeLength) % QLatin1Char('\t') % entry.sName;
         rows.push_back({entry.sRow, i});
         names.push_back({entry.sName, i});
     });

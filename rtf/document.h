@@ -32,6 +32,8 @@ struct Run {
         return font == o.font && halfPoints == o.halfPoints && bold == o.bold && italic == o.italic &&
                underline == o.underline;
     }
+    // A plain run of this format holding `t`.
+    Run withText(std::u16string t) const { return Run{std::move(t), font, halfPoints, bold, italic, underline}; }
 };
 
 struct Paragraph {

@@ -110,26 +110,13 @@ private:
                 else
                     out.runs.back().text += r.text;
             } else if (field) {
-                rtf::Run run = formatOnly(r);
-                run.text = value.toStdU16String();
-                out.runs.push_back(std::move(run));
+                out.runs.push_back(r.withText(value.toStdU16String()));
             } else {
                 out.runs.push_back(r);
             }
         }
         if (suppress_ && mergeFields && allEmpty && !otherText && !exhausted_) return std::nullopt;
         return out;
-    }
-
-    // A run's format without its text and field.
-    static rtf::Run formatOnly(const rtf::Run& r) {
-        rtf::Run run;
-        run.font = r.font;
-        run.halfPoints = r.halfPoints;
-        run.bold = r.bold;
-        run.italic = r.italic;
-        run.underline = r.underline;
-        return run;
     }
 
     QString valueOf(const std::u16string& name) {

@@ -35,9 +35,8 @@ PageView::~PageView() = default;
 void PageView::setDocument(std::shared_ptr<const Document> doc) {
     // Laid out when next painted: a document that changes many times between two paints is
     // laid out once.
-    const bool changed = doc != laidOutFrom_ || (doc && doc->revision() != laidOut_);
     shown_ = std::move(doc);
-    if (changed && !frozen_) viewport()->update();
+    if (stale() && !frozen_) viewport()->update();
 }
 
 void PageView::setPaintOptions(const PaintOptions& options) {
@@ -50,12 +49,14 @@ void PageView::setFrozen(bool frozen) {
     frozen_ = frozen;
     // Freezing keeps the picture as it is; thawing repaints only when the document changed
     // meanwhile (as a document used and closed while the screen stood still leaves it as it was).
-    if (!frozen_ && (shown_ != laidOutFrom_ || (shown_ && shown_->revision() != laidOut_))) viewport()->update();
+    if (!frozen_ && stale()) viewport()->update();
 }
+
+bool PageView::stale() const { return shown_ != laidOutFrom_ || (shown_ && shown_->revision() != laidOut_); }
 
 void PageView::layOut() {
     if (frozen_) return;
-    if (shown_ == laidOutFrom_ && (!shown_ || shown_->revision() == laidOut_)) return;
+    if (!stale()) return;
     ++layouts_;
     laidOutFrom_ = shown_;
     if (!shown_) {

@@ -56,6 +56,8 @@ protected:
 
 private:
     void layOut();
+    // The document shown is not the one, or not the revision, the pages were laid out from.
+    bool stale() const;
     void updateScrollRange();
     QRectF pageRect(int index);  // in the viewport's coordinates
     double pageStep();           // one page and the gap below it, in pixels

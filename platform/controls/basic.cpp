@@ -218,15 +218,6 @@ bool Label::userClick() {
 
 // --- Image
 
-struct Image::LazyPicture {
-    std::function<QPixmap()> maker;
-    QPixmap made;
-    const QPixmap& get() {
-        if (maker) made = std::exchange(maker, nullptr)();
-        return made;
-    }
-};
-
 namespace {
 // Tells when it is shown on the screen: a picture waiting for that is drawn then.
 class PictureLabel : public QLabel {
@@ -253,20 +244,17 @@ QPixmap Image::Picture() const {
     return picture_;
 }
 void Image::setPicture(std::function<QPixmap()> maker) {
-    picture_ = QPixmap();
-    lazy_ = std::make_shared<LazyPicture>(LazyPicture{std::move(maker), {}});
-    awaitShow();
+    awaitShow(std::make_shared<LazyPicture>(LazyPicture{std::move(maker), {}}));
 }
 void Image::sharePicture(const Image& other) {
-    if (!other.lazy_) {
+    if (other.lazy_)
+        awaitShow(other.lazy_);
+    else
         setPicture(other.picture_);
-        return;
-    }
-    picture_ = QPixmap();
-    lazy_ = other.lazy_;
-    awaitShow();
 }
-void Image::awaitShow() {
+void Image::awaitShow(std::shared_ptr<LazyPicture> lazy) {
+    picture_ = QPixmap();
+    lazy_ = std::move(lazy);
     if (label()->isVisible())
         Picture();
     else

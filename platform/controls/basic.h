@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/controls/control.h"
+#include "platform/controls/lazy_picture.h"
 #include "platform/controls/form.h"
 
 class QPushButton;
@@ -85,9 +86,9 @@ public:
     bool userClick() override;
 
 private:
-    struct LazyPicture;
     void render();
-    void awaitShow();
+    // Takes the picture to come; drawn at once if the image is on the screen already.
+    void awaitShow(std::shared_ptr<LazyPicture> lazy);
     QLabel* label() const;
     mutable QPixmap picture_;
     mutable std::shared_ptr<LazyPicture> lazy_;

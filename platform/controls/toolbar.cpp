@@ -21,14 +21,15 @@ ImageList::ImageList(Form& form, QString name, int index) : Control(form, std::m
     visible_ = false;
 }
 
-void ImageList::Add(int index, const QString& key, const QPixmap& picture) {
-    const int at = index < 1 || index > Count() ? Count() : index - 1;
-    images_.insert(images_.begin() + at, Item{key, picture, nullptr});
-}
+void ImageList::Add(int index, const QString& key, const QPixmap& picture) { insert(index, Item{key, {nullptr, picture}}); }
 
 void ImageList::Add(int index, const QString& key, std::function<QPixmap()> maker) {
+    insert(index, Item{key, {std::move(maker), {}}});
+}
+
+void ImageList::insert(int index, Item item) {
     const int at = index < 1 || index > Count() ? Count() : index - 1;
-    images_.insert(images_.begin() + at, Item{key, QPixmap(), std::move(maker)});
+    images_.insert(images_.begin() + at, std::move(item));
 }
 
 void ImageList::Remove(int index) {
@@ -37,9 +38,7 @@ void ImageList::Remove(int index) {
 
 QPixmap ImageList::Picture(int index) const {
     if (index < 1 || index > Count()) return QPixmap();
-    const Item& item = images_[index - 1];
-    if (item.maker) item.picture = std::exchange(item.maker, nullptr)();
-    return item.picture;
+    return images_[index - 1].picture.get();
 }
 QPixmap ImageList::Picture(const QString& key) const { return Picture(IndexOf(key)); }
 QString ImageList::Key(int index) const { return index >= 1 && index <= Count() ? images_[index - 1].key : QString(); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/controls/control.h"
+#include "platform/controls/lazy_picture.h"
 
 namespace vb {
 
@@ -34,9 +35,9 @@ public:
 private:
     struct Item {
         QString key;
-        mutable QPixmap picture;
-        mutable std::function<QPixmap()> maker;
+        mutable LazyPicture picture;
     };
+    void insert(int index, Item item);
     std::vector<Item> images_;
 };
 
