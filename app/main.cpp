@@ -1,12 +1,43 @@
 // The live program: a person's desktop, the wizard, and the event loop.
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
+#include <QWidget>
 
 #include "app/program.h"
 #include "platform/controls/form.h"
+#include "platform/lazy_icons.h"
 #include "platform/live_desktop.h"
 #include "word/application.h"
-#include "platform/lazy_icons.h"
+
+namespace {
+
+// Ends the process once it has nothing left to show: the wizard has ended and the last of its
+// windows (the word processor's, the help window) has been closed.
+class LastWindowWatch : public QObject {
+public:
+    void check() {
+        if (pending_) return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            if (!ProgramInUse()) QCoreApplication::quit();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+            platform::Desktop::get().ended())
+            check();
+        return false;
+    }
+
+private:
+    bool pending_ = false;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -17,22 +48,16 @@ int main(int argc, char** argv) {
     desktop.setProgramFile(QCoreApplication::applicationFilePath());
     word::registerWordProcessor();
 
-    // Once the wizard has ended, the program stays while a window it left open (help, the
-    // word processor) is still there.
-    QTimer linger;
-    linger.setInterval(300);
-    QObject::connect(&linger, &QTimer::timeout, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible()) return;
-        QCoreApplication::quit();
-    });
-    desktop.setEndHandler([&linger] {
-        vb::Forms::destroyAll();
-        linger.start();
-    });
+    LastWindowWatch watch;
+    app.installEventFilter(&watch);
+    auto onEnd = [&watch] { watch.check(); };
+    // A later start of the program reaches this one while it runs, the word processor too.
+    desktop.setStartRequestHandler([onEnd](const QString& title) { StartAgain(title, onEnd); });
 
-    StartWizard();
-    int rc = desktop.ended() && !linger.isActive() ? 0 : app.exec();
+    StartWizard(onEnd);
+    const int rc = ProgramInUse() ? app.exec() : 0;
+    app.removeEventFilter(&watch);
+    word::Application::quit();
     vb::Forms::reset();
     platform::Desktop::uninstall();
     return rc;

@@ -1,5 +1,9 @@
 #include "app/program.h"
 
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
+
 #include "app/frmMain.h"
 #include "catalogue/frm02.h"
 #include "catalogue/frm03.h"
@@ -18,9 +22,23 @@
 #include "platform/windows.h"
 #include "wordlink/modWord.h"
 
-void StartWizard() {
+namespace {
+const QString kAppWindowClass = QStringLiteral("ThunderRTMain");
+}  // namespace
+
+void StartWizard(std::function<void()> onEnd) {
+    platform::Desktop& desktop = platform::Desktop::get();
+    desktop.beginRun();
     ResetGlobals();
     vb::Forms::reset();
+    platform::WindowManager& wm = desktop.windows();
+    // The run's windows go with it; what it left open beside it (the word processor, help) stays.
+    desktop.setEndHandler([onEnd = std::move(onEnd)] {
+        vb::Forms::destroyAll();
+        platform::WindowManager& windows = platform::Desktop::get().windows();
+        while (platform::HWND app = windows.findWindow(&kAppWindowClass, nullptr)) windows.destroy(app);
+        if (onEnd) onEnd();
+    });
     SetExitSteps({ReleaseWordAtExit, CloseAllFiles});
     vb::Forms::registerForm(QStringLiteral("frmMain"), [] { return std::make_unique<frmMain>(); });
     vb::Forms::registerForm(QStringLiteral("frm01"), [] { return std::make_unique<frm01>(); });
@@ -35,10 +53,32 @@ void StartWizard() {
     vb::Forms::registerForm(QStringLiteral("frm12"), [] { return std::make_unique<frm12>(); });
     vb::Forms::registerForm(QStringLiteral("frm07"), [] { return std::make_unique<frm07>(); });
 
-    platform::Desktop& desktop = platform::Desktop::get();
-    desktop.windows().create(QStringLiteral("ThunderRTMain"), gsAppTitle, nullptr, 0, true);
+    while (platform::HWND old = wm.findWindow(&kAppWindowClass, nullptr)) wm.destroy(old);
+    wm.create(kAppWindowClass, gsAppTitle, nullptr, 0, true);
     platform::RaiseEvent([] {
         vb::Form* main = vb::Forms::load(QStringLiteral("frmMain"));
         if (main && !platform::Desktop::get().ended()) main->Show();
     });
+}
+
+void StartAgain(const QString& title, std::function<void()> onEnd) {
+    platform::Desktop& desktop = platform::Desktop::get();
+    if (desktop.ended()) {
+        StartWizard(std::move(onEnd));
+        return;
+    }
+    platform::WindowManager& wm = desktop.windows();
+    for (platform::HWND h : wm.topLevels())
+        if (wm.isVisible(h) && wm.title(h) == title && wm.widgetOf(h)) {
+            QWidget* w = wm.widgetOf(h);
+            if (w->isMinimized()) w->showNormal();
+            wm.setForeground(h);
+            return;
+        }
+}
+
+bool ProgramInUse() {
+    if (!platform::Desktop::get().ended()) return true;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible(); });
 }

@@ -24,53 +24,12 @@
 #include "word/preview.h"
 #include "word/render.h"
 
-#ifndef ORLIX_PROGRAM_DIR
-#define ORLIX_PROGRAM_DIR ""
-#endif
-
 namespace harness {
 
 namespace {
 
 // Consecutive idle calls from one place that make a wait.
 constexpr int kWaitSpins = 32;
-
-QString programFolder() {
-    QString dir = qEnvironmentVariable("ORLIX_PROGRAM_DIR");
-    return dir.isEmpty() ? QStringLiteral(ORLIX_PROGRAM_DIR) : dir;
-}
-
-bool copyTree(const QString& from, const QString& to) {
-    QDir src(from);
-    if (!src.exists()) return false;
-    QDir().mkpath(to);
-    bool ok = true;
-    for (const QFileInfo& fi : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + fi.fileName();
-        if (fi.isDir())
-            ok = copyTree(fi.absoluteFilePath(), target) && ok;
-        else {
-            QFile::remove(target);
-            ok = QFile::copy(fi.absoluteFilePath(), target) && ok;
-        }
-    }
-    return ok;
-}
-
-std::optional<int> keyCode(const QString& name) {
-    static const std::map<QString, int> keys = {
-        {QStringLiteral("Left"), Qt::Key_Left},     {QStringLiteral("Right"), Qt::Key_Right},
-        {QStringLiteral("Up"), Qt::Key_Up},         {QStringLiteral("Down"), Qt::Key_Down},
-        {QStringLiteral("Home"), Qt::Key_Home},     {QStringLiteral("End"), Qt::Key_End},
-        {QStringLiteral("Delete"), Qt::Key_Delete}, {QStringLiteral("Back"), Qt::Key_Backspace},
-        {QStringLiteral("Tab"), Qt::Key_Tab},       {QStringLiteral("Enter"), Qt::Key_Return},
-        {QStringLiteral("Escape"), Qt::Key_Escape}, {QStringLiteral("F1"), Qt::Key_F1},
-    };
-    auto it = keys.find(name);
-    if (it != keys.end()) return it->second;
-    if (name.size() == 1 && name[0].isLetterOrNumber()) return name[0].toUpper().unicode();
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -157,18 +116,7 @@ bool parseScript(const QString& text, std::vector<Command>* commands, QString* e
         c.verb = words.takeFirst();
         c.quoted.erase(c.quoted.begin());
         c.args = words;
-        static const QStringList verbs = {
-            QStringLiteral("install"), QStringLiteral("setting"), QStringLiteral("registry"),
-            QStringLiteral("printers"), QStringLiteral("fonts"), QStringLiteral("instance"),
-            QStringLiteral("file"), QStringLiteral("copy"), QStringLiteral("start"),
-            QStringLiteral("click"), QStringLiteral("dblclick"), QStringLiteral("select"),
-            QStringLiteral("type"), QStringLiteral("key"), QStringLiteral("close"),
-            QStringLiteral("answer"), QStringLiteral("foreground"), QStringLiteral("help"),
-            QStringLiteral("wait"), QStringLiteral("expect"), QStringLiteral("word"), QStringLiteral("dump"),
-            QStringLiteral("open-data"), QStringLiteral("delete"), QStringLiteral("data-form"), QStringLiteral("save-as"),
-            QStringLiteral("volume"), QStringLiteral("shot"), QStringLiteral("preview"), QStringLiteral("caret"), QStringLiteral("click-at"),
-        };
-        if (!verbs.contains(c.verb)) {
+        if (!Harness::isCommand(c.verb)) {
             *error = QStringLiteral("line %1: unknown command %2").arg(c.line).arg(c.verb);
             return false;
         }
@@ -319,100 +267,6 @@ vb::Control* Harness::control(const Command& c, const QString& spec, vb::Form** 
     return ctl;
 }
 
-void Harness::install() {
-    // The program folder with the files beside the program, as the build laid it out.
-    const QString built = programFolder();
-    QDir dir(built);
-    QDir().mkpath(path(QStringLiteral("program")));
-    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files)) {
-        if (fi.isExecutable()) continue;  // the program itself runs from the build
-        QFile::remove(path(QStringLiteral("program/") + fi.fileName()));
-        QFile::copy(fi.absoluteFilePath(), path(QStringLiteral("program/") + fi.fileName()));
-    }
-    copyTree(built + QStringLiteral("/template"), path(QStringLiteral("template")));
-    copyTree(built + QStringLiteral("/word"), path(QStringLiteral("word")));
-    QDir(root_).mkpath(QStringLiteral("template"));
-    QDir(root_).mkpath(QStringLiteral("word"));
-    QDir(root_).mkpath(QStringLiteral("docs"));
-    QDir(root_).mkpath(QStringLiteral("data"));
-    QString templateFile;
-    const QFileInfoList templates = QDir(path(QStringLiteral("template"))).entryInfoList(QDir::Files);
-    if (!templates.isEmpty()) templateFile = templates.first().absoluteFilePath();
-    platform::Registry& reg = desktop_->registry();
-    auto sz = [](const QString& t) { return platform::RegValue{platform::REG_SZ, t, 0}; };
-    reg.put(platform::HKEY_CURRENT_USER, kWizardKey + QStringLiteral("Locale"), QString(), sz(QStringLiteral("10000")));
-    reg.put(platform::HKEY_CURRENT_USER, kWizardKey + QStringLiteral("Template"), QString(), sz(templateFile));
-    reg.put(platform::HKEY_CURRENT_USER, kWizardKey + QStringLiteral("Target"), QString(), sz(QStringLiteral("Word8")));
-    const QString wordDir = path(QStringLiteral("word")) + QLatin1Char('/');
-    reg.put(platform::HKEY_CURRENT_USER, QStringLiteral("Software\\Microsoft\\Word\\7.0\\Options"),
-            QStringLiteral("PROGRAMDIR"), sz(wordDir));
-    reg.put(platform::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\Office\\8.0\\Word\\InstallRoot"),
-            QStringLiteral("Path"), sz(wordDir));
-    word::Settings ws = word::readSettings();
-    ws.documentFolder = path(QStringLiteral("docs"));
-    word::writeSettings(ws);
-}
-
-void Harness::startWord() {
-    if (wordState_ != WordState::Running && wordState_ != WordState::Minimized) return;
-    if (!QFileInfo::exists(path(QStringLiteral("word/WINWORD.EXE")))) return;
-    word::Application& app = word::Application::start(0);
-    if (wordState_ == WordState::Minimized) desktop_->windows().showWindow(app.window(), platform::SW_MINIMIZE);
-}
-
-bool Harness::wordCommand(const Command& c) {
-    const QStringList& a = c.args;
-    const QString what = a.value(0);
-    word::Settings ws = word::readSettings();
-    if (what == QLatin1String("absent")) {
-        wordState_ = WordState::Absent;
-        QFile::remove(path(QStringLiteral("word/WINWORD.EXE")));
-        desktop_->registry().remove(platform::HKEY_CURRENT_USER, QStringLiteral("Software\\Microsoft\\Word\\7.0\\Options"),
-                                    QStringLiteral("PROGRAMDIR"));
-        desktop_->registry().remove(platform::HKEY_LOCAL_MACHINE,
-                                    QStringLiteral("Software\\Microsoft\\Office\\8.0\\Word\\InstallRoot"), QStringLiteral("Path"));
-    } else if (what == QLatin1String("stopped")) {
-        wordState_ = WordState::Stopped;
-    } else if (what == QLatin1String("running")) {
-        wordState_ = WordState::Running;
-        if (started_) startWord();
-    } else if (what == QLatin1String("minimized")) {
-        wordState_ = WordState::Minimized;
-        if (started_) startWord();
-    } else if (what == QLatin1String("version") && a.size() > 1) {
-        ws.version = a[1].toInt() == 7 ? 7 : 8;
-        word::writeSettings(ws);
-    } else if (what == QLatin1String("user-address") && a.size() > 1) {
-        ws.userAddress = a[1];
-        word::writeSettings(ws);
-    } else if (what == QLatin1String("doc-folder") && a.size() > 1) {
-        ws.documentFolder = a[1].isEmpty() ? QString() : path(a[1]);
-        word::writeSettings(ws);
-    } else if (what == QLatin1String("smart-cut-paste") && a.size() > 1) {
-        ws.smartCutPaste = a[1].toInt() != 0;
-        word::writeSettings(ws);
-    } else if (what == QLatin1String("fail") && a.size() > 1) {
-        word::failingCommands().insert(a[1].toInt());
-    } else if (what == QLatin1String("close")) {
-        if (!word::Application::running()) {
-            fail(c, QStringLiteral("the word processor is not running"));
-            return true;
-        }
-        platform::RaiseEvent([] { word::Application::quit(); });
-    } else if (what == QLatin1String("close-document")) {
-        // The user closes the active document, unsaved; the word processor goes on.
-        word::Application* app = word::Application::running();
-        if (!app || !app->active()) {
-            fail(c, QStringLiteral("the word processor has no document open"));
-            return true;
-        }
-        platform::RaiseEvent([app] { app->closeActive(); });
-    } else {
-        return false;
-    }
-    return true;
-}
-
 QString Harness::dumpWord() const {
     word::Application* app = word::Application::running();
     if (!app) return QStringLiteral("word not running");
@@ -444,232 +298,6 @@ QString Harness::dumpWord() const {
         out << QStringLiteral("word var %1 = %2")
                    .arg(platform::logQuote(QString::fromStdU16String(name)), platform::logQuote(QString::fromStdU16String(value)));
     return out.join(QLatin1Char('\n'));
-}
-
-void Harness::execute(const Command& c) {
-    const QStringList& a = c.args;
-    auto need = [&](int n) {
-        if (a.size() >= n) return true;
-        fail(c, QStringLiteral("%1 needs %2 arguments").arg(c.verb).arg(n));
-        return false;
-    };
-    platform::WindowManager& wm = desktop_->windows();
-
-    if (c.verb == QLatin1String("install")) {
-        install();
-    } else if (c.verb == QLatin1String("setting")) {
-        if (!need(2)) return;
-        const QString key = kWizardKey + a[0];
-        if (a[1] == QLatin1String("none") && !c.quoted[1])
-            desktop_->registry().remove(platform::HKEY_CURRENT_USER, key, QString());
-        else
-            desktop_->registry().put(platform::HKEY_CURRENT_USER, key, QString(),
-                                     platform::RegValue{platform::REG_SZ, a[1], 0});
-    } else if (c.verb == QLatin1String("registry")) {
-        if (!need(4)) return;
-        platform::HKEY root = a[0] == QLatin1String("HKLM") ? platform::HKEY_LOCAL_MACHINE : platform::HKEY_CURRENT_USER;
-        if (a[3] == QLatin1String("none"))
-            desktop_->registry().remove(root, a[1], a[2]);
-        else if (a[3] == QLatin1String("sz") && need(5))
-            desktop_->registry().put(root, a[1], a[2], platform::RegValue{platform::REG_SZ, a[4], 0});
-        else if (a[3] == QLatin1String("dword") && need(5))
-            desktop_->registry().put(root, a[1], a[2], platform::RegValue{platform::REG_DWORD, QString(), a[4].toUInt()});
-    } else if (c.verb == QLatin1String("printers")) {
-        if (need(1)) desktop_->setPrinterCount(a[0].toInt());
-    } else if (c.verb == QLatin1String("fonts")) {
-        desktop_->setFontFamilies(a);
-    } else if (c.verb == QLatin1String("instance")) {
-        desktop_->setOtherInstanceRunning(a.value(0) == QLatin1String("running"));
-    } else if (c.verb == QLatin1String("file")) {
-        if (!need(2)) return;
-        QString p = path(a[0]);
-        QDir().mkpath(QFileInfo(p).absolutePath());
-        QFile f(p);
-        if (!f.open(QIODevice::WriteOnly) || f.write(a[1].toUtf8()) < 0) fail(c, QStringLiteral("cannot write %1").arg(p));
-    } else if (c.verb == QLatin1String("copy")) {
-        if (!need(2)) return;
-        QString to = path(a[1]);
-        QDir().mkpath(QFileInfo(to).absolutePath());
-        QFile::remove(to);
-        if (!QFile::copy(a[0], to)) fail(c, QStringLiteral("cannot copy %1").arg(a[0]));
-    } else if (c.verb == QLatin1String("start")) {
-        started_ = true;
-        startWord();
-        StartWizard();
-    } else if (c.verb == QLatin1String("word")) {
-        if (!wordCommand(c)) fail(c, QStringLiteral("unknown word command %1").arg(a.value(0)));
-    } else if (c.verb == QLatin1String("click-at")) {
-        if (!need(3)) return;
-        if (vb::Control* ctl = control(c, a[0]); ctl && !ctl->userClickAt(a[1].toDouble(), a[2].toDouble()))
-            fail(c, QStringLiteral("%1 takes no click there").arg(a[0]));
-    } else if (c.verb == QLatin1String("caret")) {
-        if (!need(2)) return;
-        if (vb::Control* ctl = control(c, a[0]); ctl && !ctl->userCaret(a[1].toInt(), a.value(2).toInt()))
-            fail(c, QStringLiteral("%1 takes no caret").arg(a[0]));
-    } else if (c.verb == QLatin1String("preview")) {
-        word::Application* app = word::Application::running();
-        if (a.value(0) != QLatin1String("close") || !app)
-            fail(c, QStringLiteral("no print preview to close"));
-        else
-            platform::RaiseEvent([app] { word::closePrintPreview(*app); });
-    } else if (c.verb == QLatin1String("dump")) {
-        if (a.value(0) == QLatin1String("word"))
-            log_ << dumpWord().split(QLatin1Char('\n'));
-        else
-            fail(c, QStringLiteral("unknown dump %1").arg(a.value(0)));
-    } else if (c.verb == QLatin1String("click") || c.verb == QLatin1String("dblclick")) {
-        if (!need(1)) return;
-        if (vb::Control* ctl = control(c, a[0])) {
-            bool done = c.verb == QLatin1String("click") ? ctl->userClick() : ctl->userDblClick();
-            if (!done) fail(c, QStringLiteral("%1 cannot be clicked").arg(a[0]));
-        }
-    } else if (c.verb == QLatin1String("select")) {
-        if (!need(2)) return;
-        if (vb::Control* ctl = control(c, a[0])) {
-            bool done = c.quoted[1] ? ctl->userSelectText(a[1]) : ctl->userSelect(a[1].toInt());
-            if (!done) fail(c, QStringLiteral("%1 has no row %2").arg(a[0], a[1]));
-        }
-    } else if (c.verb == QLatin1String("type")) {
-        if (!need(2)) return;
-        vb::Form* f = nullptr;
-        vb::Control* ctl = control(c, a[0], &f);
-        QPointer<QWidget> target = ctl ? ctl->widget() : (f ? f->widget() : nullptr);
-        if (!target) return;
-        if (ctl) ctl->SetFocus();
-        const QString& text = a[1];
-        for (int i = 0; i < text.size(); ++i) {
-            // The first key goes to the named control, each later one where the focus is then.
-            if (i > 0) target = focusedWidget();
-            if (!target) {
-                fail(c, QStringLiteral("no control has the focus for the rest of the text"));
-                break;
-            }
-            if (text[i] == QLatin1Char('\r')) {
-                QTest::keyClick(target, Qt::Key_Return);
-                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
-            } else if (text[i] == QLatin1Char('\t')) {
-                QTest::keyClick(target, Qt::Key_Tab);
-            } else {
-                const int length = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-                const QString typed = text.mid(i, length);
-                i += length - 1;
-                const TypedKey k = KeyOfCharacter(typed);
-                QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, typed);
-                QApplication::sendEvent(target, &press);
-                if (target) {
-                    QKeyEvent release(QEvent::KeyRelease, k.key, k.modifiers, typed);
-                    QApplication::sendEvent(target, &release);
-                }
-            }
-            if (desktop_->ended()) break;
-        }
-    } else if (c.verb == QLatin1String("key")) {
-        if (!need(2)) return;
-        vb::Form* f = nullptr;
-        vb::Control* ctl = control(c, a[0], &f);
-        QWidget* target = ctl ? ctl->widget() : (f ? f->widget() : nullptr);
-        if (!target) return;
-        auto code = keyCode(a[1]);
-        if (!code) {
-            fail(c, QStringLiteral("unknown key %1").arg(a[1]));
-            return;
-        }
-        Qt::KeyboardModifiers mods;
-        for (int i = 2; i < a.size(); ++i) {
-            if (a[i] == QLatin1String("shift")) mods |= Qt::ShiftModifier;
-            if (a[i] == QLatin1String("ctrl")) mods |= Qt::ControlModifier;
-            if (a[i] == QLatin1String("alt")) mods |= Qt::AltModifier;
-        }
-        if (ctl) ctl->SetFocus();
-        QTest::keyClick(target, static_cast<Qt::Key>(*code), mods);
-    } else if (c.verb == QLatin1String("close")) {
-        if (!need(1)) return;
-        if (vb::Form* f = form(a[0]))
-            f->widget()->close();
-        else
-            fail(c, QStringLiteral("%1 is not loaded").arg(a[0]));
-    } else if (c.verb == QLatin1String("answer")) {
-        if (!need(1)) return;
-        int answer = platform::answerFromName(a[0]);
-        if (!answer)
-            fail(c, QStringLiteral("unknown button %1").arg(a[0]));
-        else
-            desktop_->queueAnswer(answer);
-    } else if (c.verb == QLatin1String("shot")) {
-        // A picture of a window as the user would see it.
-        if (!need(2)) return;
-        vb::Form* f = form(a[0]);
-        if (!f || !f->widget()->grab().save(path(a[1])))
-            fail(c, QStringLiteral("cannot take a picture of %1").arg(a[0]));
-    } else if (c.verb == QLatin1String("open-data")) {
-        if (!need(1)) return;
-        if (a[0] == QLatin1String("none") && !c.quoted[0]) {
-            desktop_->queueOpenData(std::nullopt);
-        } else {
-            // A name in double quotes stays quoted, as the dialog may give it.
-            QString file = a[0];
-            const bool inQuotes = file.size() >= 2 && file.startsWith(QLatin1Char('"')) && file.endsWith(QLatin1Char('"'));
-            if (inQuotes) file = QLatin1Char('"') + path(file.mid(1, file.size() - 2)) + QLatin1Char('"');
-            else if (!file.isEmpty()) file = path(file);
-            desktop_->queueOpenData(platform::Desktop::OpenDataChoice{file, a.value(1), a.value(2), a.value(3)});
-        }
-    } else if (c.verb == QLatin1String("save-as")) {
-        if (!need(1)) return;
-        desktop_->queueSaveAs(a[0] == QLatin1String("cancel") && !c.quoted[0] ? QString() : path(a[0]));
-    } else if (c.verb == QLatin1String("delete")) {
-        if (!need(1)) return;
-        const QString p = path(a[0]);
-        if (!QFileInfo(p).isFile() || !QFile::remove(p)) fail(c, QStringLiteral("cannot delete %1").arg(p));
-    } else if (c.verb == QLatin1String("volume")) {
-        if (!need(3)) return;
-        bool ok = false;
-        const int n = a[2].toInt(&ok);
-        if (a[1] != QLatin1String("max-name") || !ok)
-            fail(c, QStringLiteral("volume takes \"PATH\" max-name N"));
-        else
-            platform::setVolumeMaxName(path(a[0]), n);
-    } else if (c.verb == QLatin1String("data-form")) {
-        word::DataForm* form = word::DataForm::current();
-        if (!form) {
-            fail(c, QStringLiteral("no data form is open"));
-        } else if (a.value(0) == QLatin1String("close") && !c.quoted.empty() && !c.quoted[0]) {
-            platform::RaiseEvent([form] { form->finish(); });
-        } else {
-            platform::RaiseEvent([form, a] { form->addRecord(a); });
-        }
-    } else if (c.verb == QLatin1String("foreground")) {
-        if (!need(1)) return;
-        platform::HWND h = 0;
-        if (a[0] == QLatin1String("help"))
-            h = desktop_->help().window();
-        else if (a[0] == QLatin1String("word"))
-            h = word::Application::running() ? word::Application::running()->window() : 0;
-        else if (a[0] == QLatin1String("dataform"))
-            h = word::DataForm::current() ? word::DataForm::current()->handle() : 0;
-        else if (vb::Form* f = form(a[0]))
-            h = f->hWnd();
-        if (!h || !wm.isWindow(h))
-            fail(c, QStringLiteral("no window %1").arg(a[0]));
-        else
-            wm.setForeground(h);
-    } else if (c.verb == QLatin1String("help")) {
-        if (a.value(0) == QLatin1String("close"))
-            desktop_->help().close();
-        else if (a.value(0) == QLatin1String("foreign"))
-            desktop_->help().openForeign(a.value(1, QStringLiteral("Ohje")));
-        else
-            fail(c, QStringLiteral("unknown help command"));
-    } else if (c.verb == QLatin1String("wait")) {
-        if (need(1)) desktop_->advance(a[0].toLongLong());
-    } else if (c.verb == QLatin1String("expect")) {
-        if (!need(2)) return;
-        QString why;
-        auto found = value(a[0], &why);
-        if (!found)
-            fail(c, QStringLiteral("%1: %2").arg(a[0], why));
-        else if (*found != a[1])
-            fail(c, QStringLiteral("%1 expected %2 found %3").arg(a[0], platform::logQuote(a[1]), platform::logQuote(*found)));
-    }
 }
 
 int Harness::exportDocuments(const QString& dir) const {
@@ -727,6 +355,7 @@ std::optional<QString> Harness::value(const QString& path, QString* why) const {
     };
     if (path == QLatin1String("page")) return pageOnScreen();
     if (path == QLatin1String("ended")) return desktop_->ended() ? QStringLiteral("True") : QStringLiteral("False");
+    if (path == QLatin1String("exited")) return ProgramInUse() ? QStringLiteral("False") : QStringLiteral("True");
     if (path == QLatin1String("foreground")) return foregroundName();
     if (path == QLatin1String("pointer"))
         return desktop_->pointer() == platform::Pointer::Hourglass ? QStringLiteral("hourglass") : QStringLiteral("default");

@@ -49,6 +49,8 @@ public:
 
     // 0 when the script ran and every expect held, 1 when one failed, 2 for a script it cannot read.
     int run(const QString& script);
+    // Whether the word is one of the script's commands.
+    static bool isCommand(const QString& verb);
 
     // Runs a call into the program (as a page would make it) with the script's commands
     // acting inside its waits, then what is left of the script. The result as run's.
@@ -68,6 +70,9 @@ public:
     std::optional<QString> value(const QString& path, QString* why = nullptr) const;
 
 private:
+    // The script's commands, one procedure each (commands.cpp).
+    struct Commands;
+
     bool load(const QString& script);
     int runRest();
     void execute(const Command& c);
@@ -81,7 +86,6 @@ private:
     QString foregroundName() const;
     void install();
     void startWord();
-    bool wordCommand(const Command& c);
     QString dumpWord() const;
 
     enum class WordState { Absent, Stopped, Running, Minimized };

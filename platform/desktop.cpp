@@ -113,7 +113,7 @@ int Desktop::messageBox(const QString& text, int style, const QString& title) {
             .arg(logQuote(title))
             .arg(style)
             .arg(logQuote(text), answerName(answer)));
-    if (ended_) throw ProgramEnd{};
+    unwindIfEnded();
     return answer;
 }
 
@@ -127,7 +127,7 @@ std::optional<Desktop::OpenDataChoice> Desktop::openDataDialog(const QString& fo
     else
         log(QStringLiteral("open-data -> %1 %2 %3 %4")
                 .arg(logQuote(choice->path), logQuote(choice->connection), logQuote(choice->sql), logQuote(choice->sql1)));
-    if (ended_) throw ProgramEnd{};
+    unwindIfEnded();
     return choice;
 }
 
@@ -139,7 +139,7 @@ QString Desktop::saveAsDialog(const SaveAsRequest& request) {
     log(QStringLiteral("save-as file=%1 filter=%2 folder=%3 -> %4")
             .arg(logQuote(request.fileName), logQuote(request.filter), logQuote(request.folder),
                  path.isEmpty() ? QStringLiteral("cancel") : logQuote(path)));
-    if (ended_) throw ProgramEnd{};
+    unwindIfEnded();
     return path;
 }
 
@@ -158,13 +158,27 @@ int Desktop::screenHeight() const {
 }
 
 void Desktop::doEvents(const std::source_location& where) {
-    if (ended_) throw ProgramEnd{};
+    unwindIfEnded();
     int saved = eventDepth_;
     eventDepth_ = 0;
     processEvents();
     if (!ended_ && waitHook_) waitHook_(where);
     eventDepth_ = saved;
-    if (ended_) throw ProgramEnd{};
+    unwindIfEnded();
+}
+
+void Desktop::unwindIfEnded() const {
+    // The word processor's own handlers go on after the wizard's run has ended.
+    if (ended_ && !inApplication_) throw ProgramEnd{};
+}
+
+void Desktop::beginRun() {
+    ended_ = false;
+    endFinished_ = false;
+}
+
+void Desktop::requestStart(const QString& title) {
+    if (startRequestHandler_) startRequestHandler_(title);
 }
 
 void Desktop::end() {
@@ -224,6 +238,14 @@ QString qtFileFilter(const QString& commonDialogFilter) {
         filters << QStringLiteral("%1 (%2)").arg(name.isEmpty() ? patterns : name, patterns);
     }
     return filters.join(QStringLiteral(";;"));
+}
+
+QString filterExtension(const QString& commonDialogFilter, int index) {
+    const QStringList parts = commonDialogFilter.split(QLatin1Char('|'));
+    const QString patterns = parts.value(2 * index + 1).trimmed();
+    const QString first = patterns.section(QLatin1Char(';'), 0, 0).trimmed();
+    const QString ext = first.startsWith(QLatin1String("*.")) ? first.mid(2) : QString();
+    return ext.contains(QLatin1Char('?')) || ext.contains(QLatin1Char('*')) ? QString() : ext;
 }
 
 QString logQuote(const QString& s) {

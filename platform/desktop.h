@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <source_location>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
@@ -76,10 +77,12 @@ public:
 
     // The platform's Save As file dialog: starts at fileName in folder, offers the filter
     // ("Description|*.ext|..." pairs, as the common dialog takes it) and gives the chosen
-    // full path, or "" when the user cancels. It does not ask before an existing file.
+    // full path, or "" when the user cancels. It does not ask before an existing file. With
+    // appendFilterExtension, a name typed without an extension gets the chosen filter's.
     struct SaveAsRequest {
         QString fileName, filter, folder;
         HWND owner = 0;
+        bool appendFilterExtension = false;
     };
     QString saveAsDialog(const SaveAsRequest& request);
 
@@ -89,10 +92,11 @@ public:
     // The number of fonts the default printer offers.
     virtual int printerFontCount() const = 0;
 
-    // Single instance: whether another wizard runs, and asking it to bring the window
-    // with this title to the front.
+    // Single instance: whether another process of the program runs, and handing this start
+    // to it with the title of the window to bring to the front. False when it did not answer:
+    // the user has then been told why this start goes no further.
     virtual bool otherInstanceRunning() = 0;
-    virtual void bringOtherInstanceToFront(const QString& title) = 0;
+    virtual bool bringOtherInstanceToFront(const QString& title) = 0;
 
     // Screen size in twips.
     int screenWidth() const;
@@ -105,11 +109,23 @@ public:
     // Lets pending events and timers run; `where` is the caller, so that a wait loop (the same
     // place calling again and again) can be told from a single call.
     void doEvents(const std::source_location& where = std::source_location::current());
+
+    // The wizard's run. End() ends it, not the process: the word processor and the help window
+    // go on, and a later start in the same process begins a fresh run.
+    void beginRun();
     [[noreturn]] void end();
     bool ended() const { return ended_; }
-    // Runs once when the program has ended, after the stack has unwound to the outermost handler.
+    // Runs once when the run has ended, after the stack has unwound to the outermost handler.
     void setEndHandler(std::function<void()> h) { endHandler_ = std::move(h); }
     void finishEnd();
+
+    // A new start of the program that reached this process through the single-instance guard,
+    // asking for the window that bears this title; run from the event loop.
+    void setStartRequestHandler(std::function<void(const QString& title)> h) { startRequestHandler_ = std::move(h); }
+    void requestStart(const QString& title);
+
+    // How long a started program takes to open its window, in milliseconds.
+    virtual int programStartDelay() const = 0;
 
     // Scripted runs: called from DoEvents with its caller, so the script can act inside a wait.
     using WaitHook = std::function<void(const std::source_location&)>;
@@ -121,6 +137,30 @@ public:
     // window system may then be in the middle of delivering something to a window.
     bool handlerRunning() const { return handlersRunning_ > 0; }
     int& handlersRunningRef() { return handlersRunning_; }
+
+    // The handler that runs now belongs to a program beside the wizard (the word processor).
+    // While one runs, the wizard's End inside it (in a wait of its own) does not unwind it.
+    class ApplicationEvent {
+    public:
+        explicit ApplicationEvent(Desktop& d)
+            : d_(d), depth_(std::exchange(d.eventDepth_, 0)), inApplication_(std::exchange(d.inApplication_, true)) {
+            ++d_.handlersRunning_;
+        }
+        ~ApplicationEvent() {
+            --d_.handlersRunning_;
+            d_.eventDepth_ = depth_;
+            d_.inApplication_ = inApplication_;
+        }
+        ApplicationEvent(const ApplicationEvent&) = delete;
+        ApplicationEvent& operator=(const ApplicationEvent&) = delete;
+
+    private:
+        Desktop& d_;
+        int depth_;
+        bool inApplication_;
+    };
+    // The wizard's handler that runs now (RaiseEvent) marks itself so.
+    bool& inApplicationRef() { return inApplication_; }
 
 protected:
     Desktop(std::unique_ptr<Registry> registry);
@@ -137,6 +177,7 @@ private:
     std::unique_ptr<Clipboard> clipboard_;
     std::function<void(const QString&)> logSink_;
     std::function<void()> endHandler_;
+    std::function<void(const QString&)> startRequestHandler_;
     WaitHook waitHook_;
     Pointer pointer_ = Pointer::Default;
     QString programFile_;
@@ -144,6 +185,9 @@ private:
     bool endFinished_ = false;
     int eventDepth_ = 0;
     int handlersRunning_ = 0;
+    bool inApplication_ = false;
+    // A modal wait asked of the desktop by a wizard's handler: the run's end inside it unwinds it.
+    void unwindIfEnded() const;
 };
 
 // Runs an event handler. Nested calls (an event raised from code inside another handler)
@@ -155,9 +199,14 @@ void RaiseEvent(F&& handler) {
     int& depth = d.eventDepthRef();
     struct Running {
         int& count;
-        explicit Running(int& c) : count(c) { ++count; }
-        ~Running() { --count; }
-    } running(d.handlersRunningRef());
+        bool& inApplication;
+        bool was;
+        Running(int& c, bool& app) : count(c), inApplication(app), was(std::exchange(app, false)) { ++count; }
+        ~Running() {
+            --count;
+            inApplication = was;
+        }
+    } running(d.handlersRunningRef(), d.inApplicationRef());
     ++depth;
     try {
         handler();
@@ -168,6 +217,22 @@ void RaiseEvent(F&& handler) {
         return;
     }
     --depth;
+}
+
+// Runs an event handler of the word processor, a program of its own beside the wizard: it runs
+// whether or not the wizard's run has ended, and the wizard's handlers that run inside its
+// waits start from the outermost level.
+template <class F>
+void RaiseApplicationEvent(F&& handler) {
+    Desktop& d = Desktop::get();
+    Desktop::ApplicationEvent scope(d);
+    try {
+        handler();
+    } catch (const ProgramEnd&) {
+        // Only the wizard's own calls throw it; one reached here through a call of the word
+        // processor's into the wizard's code ends the run as at the outermost level.
+        d.finishEnd();
+    }
 }
 
 inline void DoEvents(const std::source_location& where = std::source_location::current()) {
@@ -184,6 +249,9 @@ std::vector<int> styleButtons(int style);
 // A common dialog's filter ("Description|*.a;*.b|...") as Qt's file dialog takes it
 // ("Description (*.a *.b);;...").
 QString qtFileFilter(const QString& commonDialogFilter);
+// The extension of a common dialog filter's entry (from 0), from its first pattern ("*.doc":
+// "doc"); "" when it names none.
+QString filterExtension(const QString& commonDialogFilter, int index);
 
 // Quotes a string for the log: \r \n \t \" \\ and \xHH for other control characters.
 QString logQuote(const QString& s);

@@ -14,6 +14,11 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/registry.h"
 #include "platform/single_instance.h"
@@ -42,6 +47,7 @@ LiveDesktop::LiveDesktop()
 LiveDesktop::~LiveDesktop() {
     for (auto& [id, t] : timers_) delete t;
     delete server_;
+    if (guardFile_ >= 0) ::close(guardFile_);
 }
 
 qint64 LiveDesktop::now() const { return clock().elapsed(); }
@@ -84,29 +90,62 @@ std::vector<FontFamilyInfo> LiveDesktop::enumerateFonts() const {
 int LiveDesktop::printerFontCount() const { return static_cast<int>(QFontDatabase::families().size()); }
 
 bool LiveDesktop::otherInstanceRunning() {
+    // Decided once: a fresh wizard that this process runs later is the instance that runs.
+    if (guard_ != Guard::Unknown) return false;
     const QString name = instanceSocketPath();
     // Without a folder that only this user can reach there is no safe place to look or listen:
     // the wizard runs as the only one.
-    if (name.isEmpty()) return false;
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    if (probe.waitForConnected(500)) {
-        const bool ours = peerIsSameUser(probe.socketDescriptor());
-        probe.disconnectFromServer();
-        if (ours) return true;
+    if (name.isEmpty()) {
+        guard_ = Guard::None;
+        return false;
     }
-    listen(name);
-    return false;
+    switch (takeGuard(name + QStringLiteral(".lock"))) {
+    case Guard::Ours:
+        listen(name);
+        return false;
+    case Guard::Others:
+        return true;
+    default: {
+        // Nothing to lock with: a socket that answers is a running wizard's, and nothing of it
+        // is removed; otherwise this one runs alone, without listening.
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        const bool running = probe.waitForConnected(500) && peerIsSameUser(probe.socketDescriptor());
+        probe.abort();
+        return running;
+    }
+    }
+}
+
+LiveDesktop::Guard LiveDesktop::takeGuard(const QString& lockFile) {
+    guard_ = Guard::None;
+    // No link and nobody else's file: the folder is this user's alone, and so must the lock be.
+    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return Guard::None;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+        ::close(fd);
+        return Guard::None;
+    }
+    // Held until the process ends; the system releases it when the process dies, however.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        ::close(fd);
+        guard_ = why == EWOULDBLOCK ? Guard::Unknown : Guard::None;
+        return why == EWOULDBLOCK ? Guard::Others : Guard::None;
+    }
+    guardFile_ = fd;
+    guard_ = Guard::Ours;
+    return Guard::Ours;
 }
 
 void LiveDesktop::listen(const QString& name) {
     if (server_) return;
     server_ = new QLocalServer;
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(name)) {
-        QLocalServer::removeServer(name);  // left behind by a crashed run
-        server_->listen(name);
-    }
+    // The guard is ours: a socket left under the name is a dead process's, never a live one's.
+    QLocalServer::removeServer(name);
+    if (!server_->listen(name)) qWarning("orlix-wizard: cannot listen for later starts at %s", qPrintable(name));
     QObject::connect(server_, &QLocalServer::newConnection, server_, [this] {
         while (QLocalSocket* peer = server_->nextPendingConnection()) {
             // Only another start of the wizard by this user may ask for anything.
@@ -115,37 +154,52 @@ void LiveDesktop::listen(const QString& name) {
                 peer->deleteLater();
                 continue;
             }
-            QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
-                // One request: bring the window with this title to the front.
-                if (!peer->canReadLine()) return;
-                QString title = QString::fromUtf8(peer->readLine()).trimmed();
-                WindowManager& wm = windows();
-                for (HWND h : wm.topLevels())
-                    if (wm.isVisible(h) && wm.title(h) == title) {
-                        if (QWidget* w = wm.widgetOf(h)) {
-                            w->showNormal();
-                            w->raise();
-                            w->activateWindow();
-                        }
-                        wm.setForeground(h);
-                        break;
-                    }
-                peer->disconnectFromServer();
-            });
+            QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] { answer(peer); });
             QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
         }
     });
 }
 
-void LiveDesktop::bringOtherInstanceToFront(const QString& title) {
+void LiveDesktop::answer(QLocalSocket* peer) {
+    // One request: a start, with the title of the window to bring to the front.
+    if (!peer->canReadLine()) {
+        if (peer->bytesAvailable() > 4096) peer->abort();
+        return;
+    }
+    const QString title = QString::fromUtf8(peer->readLine()).trimmed();
+    peer->write("started\n");
+    peer->flush();
+    peer->disconnectFromServer();
+    // From the event loop, not inside the socket's signal: a fresh wizard's start-up waits.
+    QTimer::singleShot(0, qApp, [this, title] { requestStart(title); });
+}
+
+bool LiveDesktop::bringOtherInstanceToFront(const QString& title) {
     const QString name = instanceSocketPath();
-    if (name.isEmpty()) return;
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(1000) || !peerIsSameUser(socket.socketDescriptor())) return;
-    socket.write(title.toUtf8() + '\n');
-    socket.waitForBytesWritten(1000);
-    socket.waitForDisconnected(1000);
+    if (name.isEmpty()) return true;
+    // The process that holds the guard may be a moment away from listening.
+    QElapsedTimer waited;
+    waited.start();
+    bool answered = false;
+    while (!answered && waited.elapsed() < 5000) {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (socket.waitForConnected(1000) && peerIsSameUser(socket.socketDescriptor())) {
+            socket.write(title.toUtf8() + '\n');
+            socket.waitForBytesWritten(1000);
+            while (!socket.canReadLine() && socket.waitForReadyRead(2000)) {
+            }
+            answered = socket.canReadLine() && socket.readLine().trimmed() == "started";
+            socket.disconnectFromServer();
+            if (answered) break;
+        }
+        QThread::msleep(100);
+    }
+    if (answered) return true;
+    messageBox(QStringLiteral("%1 on jo käynnissä, mutta se ei vastaa. Sulje se ja käynnistä ohjattu toiminto uudelleen.")
+                   .arg(title),
+               MB_OK | MB_ICONEXCLAMATION, title);
+    return false;
 }
 
 int LiveDesktop::askMessage(const QString& text, int style, const QString& title) {
@@ -217,6 +271,14 @@ QString LiveDesktop::askSaveAs(const SaveAsRequest& request) {
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    if (request.appendFilterExtension) {
+        const QStringList filters = qtFileFilter(request.filter).split(QStringLiteral(";;"));
+        auto follow = [&dialog, &request, filters](const QString& chosen) {
+            dialog.setDefaultSuffix(filterExtension(request.filter, static_cast<int>(filters.indexOf(chosen))));
+        };
+        follow(filters.value(0));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+    }
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().front();

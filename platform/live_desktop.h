@@ -7,6 +7,7 @@
 #include "platform/desktop.h"
 
 class QLocalServer;
+class QLocalSocket;
 class QTimer;
 
 namespace platform {
@@ -30,8 +31,11 @@ public:
     std::vector<FontFamilyInfo> enumerateFonts() const override;
     int printerFontCount() const override;
 
+    // The word processor runs in this process: its window is there as soon as it is made.
+    int programStartDelay() const override { return 0; }
+
     bool otherInstanceRunning() override;
-    void bringOtherInstanceToFront(const QString& title) override;
+    bool bringOtherInstanceToFront(const QString& title) override;
 
 protected:
     int askMessage(const QString& text, int style, const QString& title) override;
@@ -41,10 +45,17 @@ protected:
     void processEvents() override;
 
 private:
+    // The single-instance guard: a lock on a file beside the socket, held while this process
+    // lives. Whoever holds it listens for later starts.
+    enum class Guard { Unknown, Ours, Others, None };
+    Guard takeGuard(const QString& lockFile);
     void listen(const QString& name);
+    void answer(QLocalSocket* peer);
     std::map<int, QTimer*> timers_;
     int nextTimer_ = 1;
     QLocalServer* server_ = nullptr;
+    Guard guard_ = Guard::Unknown;
+    int guardFile_ = -1;  // the lock file, open while this process holds the guard
     bool overrideCursor_ = false;
 };
 

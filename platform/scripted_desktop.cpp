@@ -1,6 +1,7 @@
 #include "platform/scripted_desktop.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <algorithm>
 
 #include "platform/registry.h"
@@ -54,8 +55,9 @@ void ScriptedDesktop::advance(qint64 ms) {
     if (!ended()) now_ = target;
 }
 
-void ScriptedDesktop::bringOtherInstanceToFront(const QString& title) {
+bool ScriptedDesktop::bringOtherInstanceToFront(const QString& title) {
     log(QStringLiteral("instance front %1").arg(logQuote(title)));
+    return true;
 }
 
 int ScriptedDesktop::askMessage(const QString&, int style, const QString&) {
@@ -67,11 +69,16 @@ int ScriptedDesktop::askMessage(const QString&, int style, const QString&) {
     return answer;
 }
 
-QString ScriptedDesktop::askSaveAs(const SaveAsRequest&) {
+QString ScriptedDesktop::askSaveAs(const SaveAsRequest& request) {
     // Unanswered, the dialog is cancelled.
     if (saveAs_.empty()) return QString();
     QString path = saveAs_.front();
     saveAs_.pop_front();
+    // The name is typed with the first filter chosen.
+    if (request.appendFilterExtension && !path.isEmpty() && QFileInfo(path).suffix().isEmpty()) {
+        const QString ext = filterExtension(request.filter, 0);
+        if (!ext.isEmpty()) path += QLatin1Char('.') + ext;
+    }
     return path;
 }
 

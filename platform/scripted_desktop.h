@@ -36,8 +36,11 @@ public:
     void setFontInfos(std::vector<FontFamilyInfo> infos) { fontInfos_ = std::move(infos); }
     int printerFontCount() const override { return 5; }
 
+    // A started program's window opens a moment later on the clock, so that waits for it run.
+    int programStartDelay() const override { return 1000; }
+
     bool otherInstanceRunning() override { return otherInstance_; }
-    void bringOtherInstanceToFront(const QString& title) override;
+    bool bringOtherInstanceToFront(const QString& title) override;
     void setOtherInstanceRunning(bool running) { otherInstance_ = running; }
 
     // The next message box is answered with this button.

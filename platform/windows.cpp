@@ -13,7 +13,12 @@ public:
     explicit InputBlocker(std::function<bool(QObject*, QEvent*)> blocks) : blocks_(std::move(blocks)) {}
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override { return blocks_(watched, event); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!blocks_(watched, event)) return false;
+        // A close request that is dropped is refused, not taken as accepted.
+        if (event->type() == QEvent::Close) event->ignore();
+        return true;
+    }
 
 private:
     std::function<bool(QObject*, QEvent*)> blocks_;
@@ -169,7 +174,10 @@ HWND WindowManager::managedWindowOf(const QObject* o) const {
 }
 
 bool WindowManager::blocksInput(QObject* receiver, const QEvent* event) const {
-    if (!IsInput(event->type())) return false;
+    // The window system's close request (its close box, Alt+F4) is the user's input too; the
+    // program's own close of a window is not.
+    const bool userClose = event->type() == QEvent::Close && event->spontaneous();
+    if (!IsInput(event->type()) && !userClose) return false;
     const Window* w = find(topLevelOf(managedWindowOf(receiver)));
     return w && !w->enabled;
 }

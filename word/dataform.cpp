@@ -87,7 +87,7 @@ DataForm::DataForm(Application& app, Document& doc, QWidget* parentWindow, platf
         auto* edit = new QLineEdit(this);
         const int field = static_cast<int>(i);
         connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
-            platform::RaiseEvent([&] { setValue(field, text); });
+            platform::RaiseApplicationEvent([&] { setValue(field, text); });
         });
         grid->addWidget(label, field, 0);
         grid->addWidget(edit, field, 1);
@@ -103,11 +103,11 @@ DataForm::DataForm(Application& app, Document& doc, QWidget* parentWindow, platf
     next_->setToolTip(QStringLiteral("Seuraava tietue"));
     number_ = new QLabel(this);
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { platform::RaiseEvent([this] { finish(); }); });
-    connect(add, &QPushButton::clicked, this, [this] { platform::RaiseEvent([this] { addRecord({}); }); });
-    connect(delete_, &QPushButton::clicked, this, [this] { platform::RaiseEvent([this] { deleteRecord(); }); });
-    connect(previous_, &QPushButton::clicked, this, [this] { platform::RaiseEvent([this] { showRecord(record_); }); });
-    connect(next_, &QPushButton::clicked, this, [this] { platform::RaiseEvent([this] { showRecord(record_ + 2); }); });
+    connect(ok, &QPushButton::clicked, this, [this] { platform::RaiseApplicationEvent([this] { finish(); }); });
+    connect(add, &QPushButton::clicked, this, [this] { platform::RaiseApplicationEvent([this] { addRecord({}); }); });
+    connect(delete_, &QPushButton::clicked, this, [this] { platform::RaiseApplicationEvent([this] { deleteRecord(); }); });
+    connect(previous_, &QPushButton::clicked, this, [this] { platform::RaiseApplicationEvent([this] { showRecord(record_); }); });
+    connect(next_, &QPushButton::clicked, this, [this] { platform::RaiseApplicationEvent([this] { showRecord(record_ + 2); }); });
 
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {ok, add, delete_}) buttons->addWidget(b);

@@ -2,7 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPrintDialog>
@@ -82,58 +82,77 @@ bool MainWindow::event(QEvent* e) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    // The window goes when the word processor ends, which quit() decides.
     e->ignore();
-    platform::RaiseEvent([] { Application::quit(); });
+    platform::RaiseApplicationEvent([] { Application::quit(); });
+}
+
+QAction* MainWindow::action(Command command) {
+    build();
+    switch (command) {
+    case Command::SaveAs: return saveAs_;
+    case Command::Print: return print_;
+    case Command::Preview: return preview_;
+    case Command::Close: return close_;
+    }
+    return nullptr;
 }
 
 void MainWindow::saveAs() {
-    Application* app = Application::running();
-    // Held while the dialog waits: the document may be closed meanwhile.
-    const std::shared_ptr<Document> doc = app ? app->shared(app->active()) : nullptr;
-    if (!doc) return;
-    const QString path = askSaveAsFile(this, *doc);
-    if (path.isEmpty()) return;
-    platform::RaiseEvent([&] {
+    platform::RaiseApplicationEvent([] {
+        Application* app = Application::running();
+        // Held while the dialog waits: the document may be closed meanwhile.
+        const std::shared_ptr<Document> doc = app ? app->shared(app->active()) : nullptr;
+        if (!doc) return;
+        const QString path = askSaveAsFile(*doc);
+        if (path.isEmpty()) return;
         if (!saveDocumentAs(*doc, path))
-            platform::Desktop::get().messageBox(QStringLiteral("Tiedostoa ei voi tallentaa."), platform::MB_ICONEXCLAMATION,
-                                                kProgramName);
+            platform::Desktop::get().messageBox(
+                QStringLiteral("Tiedostoa %1 ei voi tallentaa.").arg(QDir::toNativeSeparators(path)),
+                platform::MB_ICONEXCLAMATION, kProgramName);
     });
 }
 
 void MainWindow::print() {
-    Application* app = Application::running();
-    if (Document* doc = app ? app->active() : nullptr) printWithDialog(this, app->shared(doc));
+    platform::RaiseApplicationEvent([this] {
+        Application* app = Application::running();
+        if (Document* doc = app ? app->active() : nullptr) printWithDialog(this, app->shared(doc));
+    });
 }
 
 void MainWindow::printPreview() {
-    platform::RaiseEvent([] {
+    platform::RaiseApplicationEvent([] {
         if (Application* app = Application::running()) app->startPrintPreview();
     });
 }
 
 void MainWindow::closeDocument() {
-    platform::RaiseEvent([] {
+    platform::RaiseApplicationEvent([] {
         if (Application* app = Application::running()) app->closeActive();
     });
 }
 
-QString askSaveAsFile(QWidget* parent, const Document& doc) {
-    // A scripted run has no one to answer a dialog.
-    if (platform::Desktop::get().isScripted()) return QString();
-    const QString rtfFilter = QStringLiteral("RTF-asiakirja (*.rtf)");
-    const QString docFilter = QStringLiteral("Word-asiakirja (*.doc)");
-    QString suggested = doc.path;
-    if (suggested.isEmpty()) {
-        const QString folder = Application::running() ? Application::running()->settings().documentFolder : QString();
-        suggested = (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + doc.name + QStringLiteral(".doc");
+QString askSaveAsFile(const Document& doc) {
+    Application* app = Application::running();
+    QString folder = QFileInfo(doc.path).absolutePath();
+    QString name = doc.path.isEmpty() ? doc.name + QStringLiteral(".doc") : QFileInfo(doc.path).fileName();
+    if (doc.path.isEmpty()) folder = app ? app->settings().documentFolder : QString();
+    platform::Desktop& desktop = platform::Desktop::get();
+    platform::Desktop::SaveAsRequest request{name, QStringLiteral("Word-asiakirja (*.doc)|*.doc|RTF-asiakirja (*.rtf)|*.rtf"),
+                                             folder, app ? app->window() : 0};
+    request.appendFilterExtension = true;
+    for (;;) {
+        const QString path = desktop.saveAsDialog(request);
+        if (path.isEmpty() || !QFileInfo::exists(path)) return path;
+        // The dialog does not ask before an existing file; Word does, and No asks for another name.
+        const int answer = desktop.messageBox(
+            QStringLiteral("Tiedosto %1 on jo olemassa. Haluatko korvata sen?").arg(QDir::toNativeSeparators(path)),
+            platform::MB_YESNOCANCEL | platform::MB_ICONEXCLAMATION, kProgramName);
+        if (answer == platform::IDYES) return path;
+        if (answer != platform::IDNO) return QString();
+        request.fileName = QFileInfo(path).fileName();
+        request.folder = QFileInfo(path).absolutePath();
     }
-    QString chosenFilter = suggested.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive) ? rtfFilter : docFilter;
-    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Tallenna nimellä"), suggested,
-                                                docFilter + QStringLiteral(";;") + rtfFilter, &chosenFilter);
-    if (path.isEmpty()) return path;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += chosenFilter == rtfFilter ? QStringLiteral(".rtf") : QStringLiteral(".doc");
-    return path;
 }
 
 bool printWithDialog(QWidget* parent, std::shared_ptr<const Document> doc) {

@@ -14,7 +14,12 @@ class PageView;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // What its menu and tool bar offer the user.
+    enum class Command { SaveAs, Print, Preview, Close };
+
     MainWindow();
+    // The menu's action for a command, as the user's click or key triggers it.
+    QAction* action(Command command);
     // Shows the document (null: none open).
     void showDocument(std::shared_ptr<const Document> doc);
     PageView* pageView();
@@ -43,9 +48,9 @@ private:
     bool frozen_ = false;
 };
 
-// The user's answers, behind functions of their own so that scripts can give them instead.
-// The file to save the document as ("" when the user cancels); RTF whatever the extension.
-QString askSaveAsFile(QWidget* parent, const Document& doc);
+// The user's answers. The file to save the document as, asked through the desktop's Save As
+// dialog ("" when the user cancels); RTF whatever the extension.
+QString askSaveAsFile(const Document& doc);
 // Prints the document on a printer the user picks; false when nothing was printed.
 bool printWithDialog(QWidget* parent, std::shared_ptr<const Document> doc);
 

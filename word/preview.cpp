@@ -239,7 +239,7 @@ void PrintPreview::updatePageLabel(int index, int count) {
 }
 
 void PrintPreview::requestEnd() {
-    platform::RaiseEvent([] {
+    platform::RaiseApplicationEvent([] {
         if (Application* app = Application::running()) app->endPrintPreview();
     });
 }

@@ -671,10 +671,12 @@ private:
 }  // namespace
 
 void registerWordProcessor() {
-    // The start of the program file opens the main window a moment later, as a process would.
+    // The start of the program file opens the main window when the desktop says a started
+    // program's window opens.
     platform::registerProgram(QStringLiteral("WINWORD.EXE"), [](const QString& path) {
-        platform::Desktop::get().log(QStringLiteral("word start %1").arg(platform::logQuote(path)));
-        Application::start(1000);
+        platform::Desktop& desktop = platform::Desktop::get();
+        desktop.log(QStringLiteral("word start %1").arg(platform::logQuote(path)));
+        Application::start(desktop.programStartDelay());
         return true;
     });
     platform::registerObjectFactory(QStringLiteral("Word.Basic"), []() -> std::unique_ptr<platform::Dispatch> {
