@@ -445,15 +445,14 @@ void Harness::Commands::word(Harness& h, const Command& c) {
          }},
         {QStringLiteral("close"),
          [](Harness& h, const Command& c) {
-             // The user closes the word processor's window, whatever it holds.
              ::word::Application* app = ::word::Application::running();
-             if (!app) {
+             QWidget* window = app && app->windowOpen() ? app->windowWidget() : nullptr;
+             if (!app)
                  h.fail(c, QStringLiteral("the word processor is not running"));
-             } else if (QWidget* window = app->windowOpen() ? app->windowWidget() : nullptr) {
-                 window->close();
-             } else {
+             else if (window && h.desktop_->windows().isEnabled(app->window()))
+                 window->close();  // its close box, which asks about unsaved changes
+             else  // locked behind the wizard or not yet shown: it goes as its process would
                  platform::RaiseApplicationEvent([] { ::word::Application::quit(); });
-             }
          }},
         {QStringLiteral("close-document"),
          [](Harness& h, const Command& c) {

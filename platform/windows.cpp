@@ -174,10 +174,8 @@ HWND WindowManager::managedWindowOf(const QObject* o) const {
 }
 
 bool WindowManager::blocksInput(QObject* receiver, const QEvent* event) const {
-    // The window system's close request (its close box, Alt+F4) is the user's input too; the
-    // program's own close of a window is not.
-    const bool userClose = event->type() == QEvent::Close && event->spontaneous();
-    if (!IsInput(event->type()) && !userClose) return false;
+    // A close request (its close box, Alt+F4) is the user's input too.
+    if (!IsInput(event->type()) && event->type() != QEvent::Close) return false;
     const Window* w = find(topLevelOf(managedWindowOf(receiver)));
     return w && !w->enabled;
 }

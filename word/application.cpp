@@ -171,11 +171,13 @@ void Application::activate(Document* doc) {
     refresh();
 }
 
-void Application::closeActive() {
-    if (!active_) return;
-    if (previewed_ == active_) endPrintPreview();
-    std::erase_if(documents_, [&](const auto& d) { return d.get() == active_; });
-    active_ = documents_.empty() ? nullptr : documents_.back().get();
+void Application::closeActive() { close(active_); }
+
+void Application::close(Document* doc) {
+    if (!doc || !shared(doc)) return;
+    if (previewed_ == doc) endPrintPreview();
+    std::erase_if(documents_, [&](const auto& d) { return d.get() == doc; });
+    if (active_ == doc) active_ = documents_.empty() ? nullptr : documents_.back().get();
     refresh();
 }
 

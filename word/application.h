@@ -124,6 +124,8 @@ public:
     std::shared_ptr<Document> shared(const Document* doc) const;
     Document& newDocument();
     void closeActive();
+    // Closes the document, unsaved; the next one becomes active when it was the active one.
+    void close(Document* doc);
     void activate(Document* doc);
 
     bool screenUpdating() const { return screenUpdatingOff_ == 0; }

@@ -81,10 +81,49 @@ bool MainWindow::event(QEvent* e) {
     return QMainWindow::event(e);
 }
 
+namespace {
+
+void cannotSave(const QString& path) {
+    platform::Desktop::get().messageBox(QStringLiteral("Tiedostoa %1 ei voi tallentaa.").arg(QDir::toNativeSeparators(path)),
+                                        platform::MB_ICONEXCLAMATION, kProgramName);
+}
+
+// As the user closes a document with changes not saved: Yes saves it, No lets it go, Cancel
+// keeps it open. False when it stays open (Cancel, or a save that did not happen).
+bool offerToSave(const std::shared_ptr<Document>& doc) {
+    if (!doc->modified) return true;
+    platform::Desktop& desktop = platform::Desktop::get();
+    const int answer = desktop.messageBox(QStringLiteral("Haluatko tallentaa asiakirjaan %1 tehdyt muutokset?").arg(doc->name),
+                                          platform::MB_YESNOCANCEL | platform::MB_ICONEXCLAMATION, kProgramName);
+    if (answer == platform::IDNO) return true;
+    if (answer != platform::IDYES) return false;
+    const QString path = doc->path.isEmpty() ? askSaveAsFile(*doc) : doc->path;
+    if (path.isEmpty()) return false;
+    if (saveDocumentAs(*doc, path)) return true;
+    cannotSave(path);
+    return false;
+}
+
+}  // namespace
+
 void MainWindow::closeEvent(QCloseEvent* e) {
     // The window goes when the word processor ends, which quit() decides.
     e->ignore();
-    platform::RaiseApplicationEvent([] { Application::quit(); });
+    platform::RaiseApplicationEvent([] {
+        // Each document with unsaved changes is offered for saving first, the active one first.
+        for (;;) {
+            Application* app = Application::running();
+            if (!app) return;
+            std::shared_ptr<Document> unsaved = app->active() && app->active()->modified ? app->shared(app->active()) : nullptr;
+            for (const auto& d : app->documents())
+                if (!unsaved && d->modified) unsaved = d;
+            if (!unsaved) break;
+            if (!offerToSave(unsaved)) return;
+            // Let go unsaved: it goes now, so that it is not offered again.
+            if (unsaved->modified && Application::running()) Application::running()->close(unsaved.get());
+        }
+        Application::quit();
+    });
 }
 
 QAction* MainWindow::action(Command command) {
@@ -105,11 +144,7 @@ void MainWindow::saveAs() {
         const std::shared_ptr<Document> doc = app ? app->shared(app->active()) : nullptr;
         if (!doc) return;
         const QString path = askSaveAsFile(*doc);
-        if (path.isEmpty()) return;
-        if (!saveDocumentAs(*doc, path))
-            platform::Desktop::get().messageBox(
-                QStringLiteral("Tiedostoa %1 ei voi tallentaa.").arg(QDir::toNativeSeparators(path)),
-                platform::MB_ICONEXCLAMATION, kProgramName);
+        if (!path.isEmpty() && !saveDocumentAs(*doc, path)) cannotSave(path);
     });
 }
 
@@ -128,7 +163,9 @@ void MainWindow::printPreview() {
 
 void MainWindow::closeDocument() {
     platform::RaiseApplicationEvent([] {
-        if (Application* app = Application::running()) app->closeActive();
+        Application* app = Application::running();
+        const std::shared_ptr<Document> doc = app ? app->shared(app->active()) : nullptr;
+        if (doc && offerToSave(doc) && Application::running()) Application::running()->close(doc.get());
     });
 }
 

@@ -18,54 +18,14 @@
 #include "platform/desktop.h"
 #include "platform/live_desktop.h"
 #include "platform/registry.h"
+#include "tests/live/live_home.h"
 #include "word/application.h"
 
 namespace {
 
-// A user's home with the installer's settings, as orlix-setup writes them.
-class LiveHome {
-public:
-    LiveHome() {
-        EXPECT_TRUE(dir_.isValid());
-        for (const char* sub : {"config", "cache", "run", "home"}) QDir().mkpath(dir_.filePath(sub));
-        ::chmod(QFile::encodeName(dir_.filePath("run")).constData(), 0700);
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("config")));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir_.filePath("cache")));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_.filePath("run")));
-        qputenv("HOME", QFile::encodeName(dir_.filePath("home")));
-        platform::Registry reg(std::make_unique<platform::FileRegistryStore>(platform::liveRegistryPath()));
-        const QString key = QStringLiteral("Software\\Orlix\\Orlix Wizard\\CurrentVersion\\");
-        auto put = [&](platform::HKEY root, const QString& path, const QString& name, const QString& value) {
-            reg.put(root, path, name, platform::RegValue{platform::REG_SZ, value, 0});
-        };
-        const QString program = QStringLiteral(ORLIX_PROGRAM_DIR);
-        put(platform::HKEY_CURRENT_USER, key + "Locale", QString(), "10000");
-        put(platform::HKEY_CURRENT_USER, key + "Template", QString(), program + "/template/ORLIXWIZ.DOT");
-        put(platform::HKEY_CURRENT_USER, key + "Target", QString(), "Word8");
-        put(platform::HKEY_CURRENT_USER, "Software\\Microsoft\\Word\\7.0\\Options", "PROGRAMDIR", program + "/word/");
-        put(platform::HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Office\\8.0\\Word\\InstallRoot", "Path",
-            program + "/word/");
-    }
-
-private:
-    QTemporaryDir dir_;
-};
-
-// The page in front of the user, or null.
-vb::Form* PageInFront() {
-    for (vb::Form* f : vb::Forms::loaded())
-        if (f->name() != QLatin1String("frmMain") && f->hWnd() == gWizard.hPageWnd && f->Visible()) return f;
-    return nullptr;
-}
-
-// Clicks a page button as the mouse does, through the widget; false when it is not there.
-bool ClickButton(vb::Form* page, const char* name) {
-    auto* button = page ? dynamic_cast<vb::CommandButton*>(page->control(QLatin1String(name))) : nullptr;
-    auto* widget = button ? qobject_cast<QPushButton*>(button->widget()) : nullptr;
-    if (!widget || !widget->isEnabled() || !widget->isVisible()) return false;
-    widget->click();
-    return true;
-}
+using live::ClickButton;
+using live::LiveHome;
+using live::PageInFront;
 
 struct RunResult {
     int clicksDuringStartup = 0;

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -146,10 +147,15 @@ TEST_F(DesktopTest, ADisabledWindowTakesNoInputAndLooksAsItDid) {
     EXPECT_EQ(oks, 1);
     dialog.hide();
     wm.enable(h, false);  // no change, no word of it
+    // Its close box and Alt+F4 reach it through the window system: refused while disabled.
+    window.windowHandle()->close();
+    EXPECT_TRUE(window.isVisible());
 
     EXPECT_TRUE(wm.enable(h, true));
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+    window.windowHandle()->close();
+    EXPECT_FALSE(window.isVisible());
     const std::vector<std::pair<HWND, bool>> want{{h, false}, {h, true}};
     EXPECT_EQ(changes, want);
     wm.destroy(h);
@@ -220,6 +226,47 @@ TEST_F(DesktopTest, EndInsideAWaitLeavesTheWaitingHandler) {
     // The second step of the clock fires the timer; nothing after the wait runs.
     EXPECT_EQ(ran, QStringList{"0"});
     EXPECT_TRUE(desktop->ended());
+}
+
+// The word processor is a program of its own: its handlers run after the wizard has ended, a
+// box they show answers as any box, and the wizard's End inside their waits does not unwind them.
+TEST_F(DesktopTest, TheWizardsEndIsItsOwnAndAFreshRunBeginsAgain) {
+    auto* f = static_cast<TestForm*>(Make("frmA"));
+    QStringList ran;
+    f->timer.setInterval(100);
+    f->timer.OnTimer = [&] {
+        ran << "wizard ends";
+        platform::End();
+    };
+    platform::RaiseApplicationEvent([&] {
+        desktop->advance(100);  // a wait of the word processor's own, in which the wizard ends
+        desktop->queueAnswer(platform::IDNO);
+        ran << platform::answerName(desktop->messageBox("Tallennetaanko?", platform::MB_YESNOCANCEL, "Orlix Word"));
+        ran << "word goes on";
+    });
+    EXPECT_EQ(ran, (QStringList{"wizard ends", "No", "word goes on"}));
+    EXPECT_TRUE(desktop->ended());
+    EXPECT_EQ(vb::Forms::find("frmA"), nullptr);
+
+    bool wizardRan = false, wordRan = false;
+    platform::RaiseEvent([&] { wizardRan = true; });
+    platform::RaiseApplicationEvent([&] { wordRan = true; });
+    EXPECT_FALSE(wizardRan);
+    EXPECT_TRUE(wordRan);
+
+    // A later start: the wizard's handlers run again, and its End ends that run alone.
+    int ends = 0;
+    desktop->setEndHandler([&] { ++ends; });
+    desktop->beginRun();
+    EXPECT_FALSE(desktop->ended());
+    platform::RaiseEvent([&] {
+        wizardRan = true;
+        platform::End();
+    });
+    EXPECT_TRUE(wizardRan);
+    EXPECT_TRUE(desktop->ended());
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(log.filter("end").size(), 2);
 }
 
 TEST_F(DesktopTest, FormsActivateWhenTheyTakeOverFromEachOther) {

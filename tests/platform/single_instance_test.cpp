@@ -7,6 +7,12 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QRegularExpression>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
@@ -83,6 +89,43 @@ TEST_F(SingleInstanceTest, ARuntimeFolderOthersMayEnterGivesWayToAPrivateOne) {
     ASSERT_EQ(::chmod(QFile::encodeName(cacheHome + "/orlix-wizard-runtime").constData(), 0755), 0);
     ScopedEnv env("XDG_RUNTIME_DIR", QByteArray());
     EXPECT_EQ(platform::instanceSocketPath(), QString());
+}
+
+// Starts at the same moment: exactly one takes the guard, and every other one is handed to it.
+TEST_F(SingleInstanceTest, OfStartsAtTheSameMomentExactlyOneRuns) {
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    for (int trial = 0; trial < 3; ++trial) {
+        SCOPED_TRACE(trial);
+        // A socket a crashed run left behind (the file, and nobody listening) is taken over.
+        if (trial == 1) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(runtime + "/orlix-wizard.socket");
+            std::memcpy(addr.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+            ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+            ::close(fd);
+            ASSERT_TRUE(QFileInfo::exists(runtime + "/orlix-wizard.socket"));
+        }
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (int i = 0; i < 6; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(env);
+            p->start(QStringLiteral(ORLIX_INSTANCE_START), {QStringLiteral("10000"), QStringLiteral("5")});
+            starts.push_back(std::move(p));
+        }
+        QStringList outputs;
+        for (auto& p : starts) {
+            ASSERT_TRUE(p->waitForFinished(15000));
+            outputs << QString::fromUtf8(p->readAllStandardOutput());
+        }
+        EXPECT_EQ(outputs.filter(QRegularExpression("^primary\n")).size(), 1) << outputs.join("|").toStdString();
+        EXPECT_EQ(outputs.filter(QRegularExpression("^handed over\n$")).size(), 5) << outputs.join("|").toStdString();
+        const QString primary = outputs.filter(QRegularExpression("^primary\n")).value(0);
+        EXPECT_EQ(primary.count("start Ohjattu Orlix-toiminto\n"), 5) << primary.toStdString();
+    }
 }
 
 TEST_F(SingleInstanceTest, TheSecondStartFindsTheFirstThroughTheSocket) {

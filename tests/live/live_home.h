@@ -1,0 +1,66 @@
+#pragma once
+// The live program's tests: a user's own home with the installer's settings, and the user's
+// hand on the pages.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+#include "frame/globals.h"
+#include "platform/controls/basic.h"
+#include "platform/controls/form.h"
+#include "platform/live_desktop.h"
+#include "platform/registry.h"
+
+namespace live {
+
+// A user's home with the installer's settings, as orlix-setup writes them.
+class LiveHome {
+public:
+    LiveHome() {
+        EXPECT_TRUE(dir_.isValid());
+        for (const char* sub : {"config", "cache", "run", "home"}) QDir().mkpath(dir_.filePath(sub));
+        ::chmod(QFile::encodeName(dir_.filePath("run")).constData(), 0700);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("config")));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir_.filePath("cache")));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_.filePath("run")));
+        qputenv("HOME", QFile::encodeName(dir_.filePath("home")));
+        platform::Registry reg(std::make_unique<platform::FileRegistryStore>(platform::liveRegistryPath()));
+        const QString key = QStringLiteral("Software\\Orlix\\Orlix Wizard\\CurrentVersion\\");
+        auto put = [&](platform::HKEY root, const QString& path, const QString& name, const QString& value) {
+            reg.put(root, path, name, platform::RegValue{platform::REG_SZ, value, 0});
+        };
+        const QString program = QStringLiteral(ORLIX_PROGRAM_DIR);
+        put(platform::HKEY_CURRENT_USER, key + "Locale", QString(), "10000");
+        put(platform::HKEY_CURRENT_USER, key + "Template", QString(), program + "/template/ORLIXWIZ.DOT");
+        put(platform::HKEY_CURRENT_USER, key + "Target", QString(), "Word8");
+        put(platform::HKEY_CURRENT_USER, "Software\\Microsoft\\Word\\7.0\\Options", "PROGRAMDIR", program + "/word/");
+        put(platform::HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Office\\8.0\\Word\\InstallRoot", "Path",
+            program + "/word/");
+    }
+
+    QString path(const char* relative) const { return dir_.filePath(QString::fromUtf8(relative)); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// The page in front of the user, or null.
+inline vb::Form* PageInFront() {
+    for (vb::Form* f : vb::Forms::loaded())
+        if (f->name() != QLatin1String("frmMain") && f->hWnd() == gWizard.hPageWnd && f->Visible()) return f;
+    return nullptr;
+}
+
+// Clicks a page button as the mouse does, through the widget; false when it is not there.
+inline bool ClickButton(vb::Form* page, const char* name) {
+    auto* button = page ? dynamic_cast<vb::CommandButton*>(page->control(QLatin1String(name))) : nullptr;
+    auto* widget = button ? qobject_cast<QPushButton*>(button->widget()) : nullptr;
+    if (!widget || !widget->isEnabled() || !widget->isVisible()) return false;
+    widget->click();
+    return true;
+}
+
+}  // namespace live
