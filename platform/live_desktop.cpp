@@ -202,11 +202,39 @@ bool LiveDesktop::bringOtherInstanceToFront(const QString& title) {
     return false;
 }
 
+QString wrappableText(const QString& text) {
+    // A box wraps its text at blanks only, and a long path has none: it may break after a
+    // separator, or every 40 characters of a run that has none, where nothing shows.
+    constexpr int kRun = 40;
+    const QChar zeroWidthSpace(0x200B);
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    int run = 0, sinceBreak = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        out += c;
+        if (c.isSpace()) {
+            run = sinceBreak = 0;
+            continue;
+        }
+        ++run;
+        ++sinceBreak;
+        const bool separator = c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('_') ||
+                               c == QLatin1Char('-') || c == QLatin1Char('.');
+        const bool more = i + 1 < text.size() && !text[i + 1].isSpace() && !text[i + 1].isLowSurrogate();
+        if (more && run > 12 && (separator || sinceBreak >= kRun)) {
+            out += zeroWidthSpace;
+            sinceBreak = 0;
+        }
+    }
+    return out;
+}
+
 int LiveDesktop::askMessage(const QString& text, int style, const QString& title) {
     QMessageBox box;
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);  // paths and values the data holds are shown as they are
-    box.setText(text);
+    box.setText(wrappableText(text));
     switch (style & 0xF0) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

@@ -15,6 +15,10 @@ namespace platform {
 // The registry file of the user (also written by the set-up tool).
 QString liveRegistryPath();
 
+// The text of a message box with room to break its long runs (paths, names) where the box
+// would otherwise cut them; it reads and shows as the text.
+QString wrappableText(const QString& text);
+
 class LiveDesktop : public Desktop {
 public:
     LiveDesktop();

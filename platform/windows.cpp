@@ -200,13 +200,13 @@ bool WindowManager::showWindow(HWND h, int cmd) {
     case SW_SHOWMINIMIZED:
         w->iconic = true;
         w->visible = true;
-        if (w->widget) w->widget->showMinimized();
+        if (w->widget && !w->parked) w->widget->showMinimized();
         break;
     case SW_RESTORE:
     case SW_SHOWNORMAL:
         w->iconic = false;
         w->visible = true;
-        if (w->widget) w->widget->showNormal();
+        if (w->widget && !w->parked) w->widget->showNormal();
         break;
     default:
         setVisible(h, true);
@@ -215,11 +215,23 @@ bool WindowManager::showWindow(HWND h, int cmd) {
     return wasVisible;
 }
 
+void WindowManager::showWidget(Window& w) {
+    const bool shown = w.visible && !w.parked;
+    if (w.widget && w.widget->isVisible() != shown) w.widget->setVisible(shown);
+}
+
+void WindowManager::setParked(HWND h, bool parked) {
+    Window* w = find(h);
+    if (!w || w->parked == parked) return;
+    w->parked = parked;
+    showWidget(*w);
+}
+
 void WindowManager::setVisible(HWND h, bool visible) {
     Window* w = find(h);
     if (!w) return;
     w->visible = visible;
-    if (w->widget && w->widget->isVisible() != visible) w->widget->setVisible(visible);
+    showWidget(*w);
     if (!visible && foreground_ == h) {
         HWND next = 0;
         for (HWND t : zOrder_)

@@ -27,6 +27,7 @@ public:
         bool enabled = true;
         bool visible = false;
         bool iconic = false;
+        bool parked = false;      // placed below the screen: shown to the program, not on the screen
         QPointer<QWidget> widget; // may be null: a window with no Qt widget
     };
 
@@ -55,6 +56,10 @@ public:
     bool isIconic(HWND h) const;
     bool showWindow(HWND h, int cmd);
     void setVisible(HWND h, bool visible);  // the widget shows or hides itself
+    // A window placed wholly below the screen is parked: the program still finds it visible, in
+    // its place and state, but the screen shows none of it and it takes no click (window
+    // managers would keep its title bar in view at the bottom edge, to be clicked).
+    void setParked(HWND h, bool parked);
 
     bool isChild(HWND parent, HWND child) const;
     HWND findWindow(const QString* className, const QString* title) const;
@@ -93,6 +98,8 @@ private:
     void updateInputBlocker();
     void toFront(HWND h);
     void changeForeground(HWND h);
+    // The widget shows what the program made of the window: visible and not parked.
+    void showWidget(Window& w);
 
     std::map<HWND, Window> windows_;
     std::vector<HWND> zOrder_;  // top-level windows, front first

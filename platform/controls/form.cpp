@@ -211,6 +211,9 @@ void Form::Move(int left, int top) {
     left_ = left;
     top_ = top;
     widget_->move(TwipsToPixels(left), TwipsToPixels(top));
+    // A page below the screen is out of the user's way; the window with the taskbar entry
+    // stays there to carry it.
+    platform::Desktop::get().windows().setParked(hwnd_, !style_.taskbar && top >= platform::Desktop::get().screenHeight());
 }
 
 bool Form::Enabled() const { return platform::Desktop::get().windows().isEnabled(hwnd_); }

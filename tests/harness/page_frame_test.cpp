@@ -5,6 +5,7 @@
 #include "frame/globals.h"
 #include "harness/harness.h"
 #include "platform/controls/form.h"
+#include "platform/desktop.h"
 #include "tests/gtest_qt.h"
 
 namespace {
@@ -63,6 +64,29 @@ TEST(PageFrame, OpenHelpFollowsEverySwitch) {
                      "expect gWizard.bHelpShown \"False\"\nclick frm02.cmdOther\nexpect help.context \"2004\"\n"),
               0)
         << h->logText().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A page parked below the screen is still there for the program, in its place, but the
+// screen shows none of it; the main window there keeps its taskbar entry.
+TEST(PageFrame, AParkedPageIsOffTheScreenAndBackWhenItReturns) {
+    auto h = Started();
+    ASSERT_EQ(h->run("click frm01.cmdNext\nselect frm02.List1 2\nclick frm02.cmdNext\nexpect page \"frm03\"\n"
+                     "expect frm02.Visible \"True\"\n"),
+              0)
+        << h->logText().toStdString();
+    vb::Form* product = vb::Forms::find("frm02");
+    ASSERT_NE(product, nullptr);
+    EXPECT_GT(product->Top(), platform::Desktop::get().screenHeight());
+    EXPECT_FALSE(product->widget()->isVisible());
+    EXPECT_TRUE(vb::Forms::find("frmMain")->widget()->isVisible());
+    ASSERT_EQ(h->run("click frm03.cmdBack\nexpect page \"frm02\"\nexpect frm02.List1.ListIndex \"2\"\n"), 0)
+        << h->logText().toStdString();
+    EXPECT_LT(product->Top(), platform::Desktop::get().screenHeight());
+    EXPECT_TRUE(product->widget()->isVisible());
 }
 
 }  // namespace
