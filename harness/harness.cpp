@@ -33,6 +33,19 @@ constexpr int kWaitSpins = 32;
 
 }  // namespace
 
+void QuietOffscreenNotes() {
+    static QtMessageHandler next = nullptr;
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    next = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type == QtWarningMsg && (message.startsWith(QLatin1String("This plugin does not support ")) ||
+                                     message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))))
+            return;
+        if (next) next(type, context, message);
+    });
+}
+
 TypedKey KeyOfCharacter(const QString& typed) {
     // As a keyboard gives it: the key is the character's capital ("a" Qt::Key_A, "ä"
     // Qt::Key_Adiaeresis, "«" Qt::Key_guillemotleft, "€" its own code), Shift for a capital.
@@ -126,6 +139,7 @@ bool parseScript(const QString& text, std::vector<Command>* commands, QString* e
 }
 
 Harness::Harness(const QString& keepDir) {
+    QuietOffscreenNotes();
     if (keepDir.isEmpty()) {
         temp_ = std::make_unique<QTemporaryDir>();
         root_ = temp_->path();

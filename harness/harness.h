@@ -36,6 +36,11 @@ struct TypedKey {
 };
 TypedKey KeyOfCharacter(const QString& typed);
 
+// Keeps the offscreen platform's notes of what it cannot do for a screen (raise a window, pass
+// on its size hints) and Qt's note of the runtime folder it defaulted to out of the output: the
+// road has no screen, and a newcomer would take them for faults. Everything else passes.
+void QuietOffscreenNotes();
+
 // Splits a script into commands; false and a message for a script it cannot read.
 bool parseScript(const QString& text, std::vector<Command>* commands, QString* error);
 

@@ -26,7 +26,7 @@ Desktop::Desktop(std::unique_ptr<Registry> registry)
     : windows_(std::make_unique<WindowManager>()), registry_(std::move(registry)) {
     // The faces the layouts name, mapped to metric-compatible free ones where the machine has them.
     static const std::pair<const char*, QStringList> substitutes[] = {
-        {"MS Sans Serif", {"Liberation Sans", "Arial", "DejaVu Sans"}},
+        {"MS Sans Serif", {"Liberation Sans Narrow", "Liberation Sans", "Arial", "DejaVu Sans"}},
         {"Small Fonts", {"Liberation Sans", "Arial", "DejaVu Sans"}},
         {"Arial", {"Liberation Sans", "DejaVu Sans"}},
         {"Times New Roman", {"Liberation Serif", "DejaVu Serif"}},

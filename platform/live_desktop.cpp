@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -75,19 +76,47 @@ int LiveDesktop::printerCount() const {
     return static_cast<int>(QPrinterInfo::availablePrinterNames().size()) + 1;
 }
 
-QStringList LiveDesktop::fontFamilies() const { return QFontDatabase::families(); }
+namespace {
+
+// The machine's font families as a person knows them: Qt names a family that several foundries
+// make "Family [Foundry]", once for each; the family is one face to the user, and Qt finds it
+// by its bare name. Each with the name Qt gave it first, to ask Qt about.
+std::vector<std::pair<QString, QString>> userFamilies() {
+    std::vector<std::pair<QString, QString>> out;
+    QSet<QString> seen;
+    for (const QString& family : QFontDatabase::families()) {
+        QString bare = family;
+        if (bare.endsWith(QLatin1Char(']'))) {
+            const qsizetype open = bare.lastIndexOf(QStringLiteral(" ["));
+            if (open > 0) bare.truncate(open);
+        }
+        if (!seen.contains(bare)) {
+            seen.insert(bare);
+            out.emplace_back(bare, family);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QStringList LiveDesktop::fontFamilies() const {
+    QStringList out;
+    for (const auto& [bare, family] : userFamilies()) out << bare;
+    return out;
+}
 
 std::vector<FontFamilyInfo> LiveDesktop::enumerateFonts() const {
     std::vector<FontFamilyInfo> out;
-    for (const QString& family : QFontDatabase::families()) {
+    for (const auto& [bare, family] : userFamilies()) {
         const bool symbol = QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol);
-        out.push_back({family, symbol ? 2 : 0, !QFontDatabase::isScalable(family)});
+        out.push_back({bare, symbol ? 2 : 0, !QFontDatabase::isScalable(family)});
     }
     return out;
 }
 
 // The printers print through Qt with the same fonts as the screen.
-int LiveDesktop::printerFontCount() const { return static_cast<int>(QFontDatabase::families().size()); }
+int LiveDesktop::printerFontCount() const { return static_cast<int>(userFamilies().size()); }
 
 bool LiveDesktop::otherInstanceRunning() {
     // Decided once: a fresh wizard that this process runs later is the instance that runs.

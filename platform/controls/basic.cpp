@@ -45,6 +45,38 @@ protected:
     }
 };
 
+// A list row's text stands this far in from either side of the row.
+constexpr int kRowMargin = 2;
+
+// Where each Tab-separated part of a row starts, from the row's left: each part after a Tab at
+// the next stop right of the text so far; past the given stops, every 8 characters.
+std::vector<int> TabbedPartStarts(const QFontMetrics& fm, const QStringList& parts, const std::vector<int>& stops) {
+    const double avg = fm.averageCharWidth();
+    std::vector<int> starts;
+    int x = 0;
+    std::size_t nextStop = 0;
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            int target = -1;
+            while (nextStop < stops.size()) {
+                const int stopPx = static_cast<int>(stops[nextStop++] * avg / 4.0);
+                if (stopPx > x) {
+                    target = stopPx;
+                    break;
+                }
+            }
+            if (target < 0) {
+                const int every = std::max(1, static_cast<int>(8 * avg));
+                target = (x / every + 1) * every;
+            }
+            x = target;
+        }
+        starts.push_back(x);
+        x += fm.horizontalAdvance(parts[i]);
+    }
+    return starts;
+}
+
 // Draws list rows with their Tabs expanded to the list's tab stops.
 class TabStopDelegate : public QStyledItemDelegate {
 public:
@@ -58,39 +90,18 @@ public:
         const QWidget* w = opt.widget;
         QStyle* style = w ? w->style() : nullptr;
         if (style) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
-        QFontMetrics fm(opt.font);
-        const double avg = fm.averageCharWidth();
-        std::vector<int> stops = owner_->tabStops();
-        QRect r = opt.rect.adjusted(2, 0, -2, 0);
+        const QRect r = opt.rect.adjusted(kRowMargin, 0, -kRowMargin, 0);
         painter->save();
         painter->setClipRect(opt.rect);
         painter->setFont(opt.font);
         painter->setPen(opt.state & QStyle::State_Selected ? opt.palette.color(QPalette::HighlightedText)
                                                            : opt.palette.color(QPalette::Text));
         const QStringList parts = text.split(QLatin1Char('\t'));
-        int x = r.left();
-        std::size_t nextStop = 0;
+        const std::vector<int> starts = TabbedPartStarts(QFontMetrics(opt.font), parts, owner_->tabStops());
         for (int i = 0; i < parts.size(); ++i) {
-            if (i > 0) {
-                // The next stop right of the text so far; past the given stops, every 8 characters.
-                int pos = x - r.left();
-                int target = -1;
-                while (nextStop < stops.size()) {
-                    int stopPx = static_cast<int>(stops[nextStop++] * avg / 4.0);
-                    if (stopPx > pos) {
-                        target = stopPx;
-                        break;
-                    }
-                }
-                if (target < 0) {
-                    int every = std::max(1, static_cast<int>(8 * avg));
-                    target = (pos / every + 1) * every;
-                }
-                x = r.left() + target;
-            }
+            const int x = r.left() + starts[static_cast<std::size_t>(i)];
             painter->drawText(QRect(x, r.top(), std::max(0, r.right() - x), r.height()),
                               Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, parts[i]);
-            x += fm.horizontalAdvance(parts[i]);
         }
         painter->restore();
     }
@@ -615,6 +626,15 @@ void ListBox::setTopIndex(int index) {
     settle();
     if (index >= 0 && index < rows_->count()) list()->scrollTo(rows_->index(index), QAbstractItemView::PositionAtTop);
 }
+int ListBox::rowWidth(int row) const {
+    settle();
+    const QString text = List(row);
+    const QStringList parts = text.split(QLatin1Char('\t'));
+    const QFontMetrics fm(list()->font());
+    const std::vector<int> starts = TabbedPartStarts(fm, parts, tabStops_);
+    return 2 * kRowMargin + starts.back() + fm.horizontalAdvance(parts.back());
+}
+int ListBox::rowRoom() const { return list()->viewport()->width(); }
 void ListBox::setTabStops(const std::vector<int>& dialogUnits) {
     tabStops_ = dialogUnits;
     list()->viewport()->update();

@@ -180,6 +180,9 @@ public:
     // LB_SETTABSTOPS: stops in dialog units (4 to an average character width).
     void setTabStops(const std::vector<int>& dialogUnits);
     const std::vector<int>& tabStops() const { return tabStops_; }
+    // How wide the row's text stands, its Tabs at the stops, and how wide a row the box shows.
+    int rowWidth(int row) const;
+    int rowRoom() const;
     // LB_FINDSTRING: the first row after start (wrapping; -1 searches from the top) whose
     // text begins with prefix, letter case ignored; -1 when none.
     int FindString(int start, const QString& prefix) const;

@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    harness::QuietOffscreenNotes();
     QApplication app(argc, argv);
     platform::InstallLazyStandardIcons();
     QString script, logFile, keepDir, exportDir;
