@@ -80,6 +80,14 @@ void Document::setVariable(const QString& name, const QString& value) {
     content_.variables.emplace_back(name.toStdU16String(), value.toStdU16String());
 }
 
+std::shared_ptr<const PageRenderer> Document::pages() const {
+    if (auto shared = pages_.lock(); shared && pagesAt_ == revision_) return shared;
+    auto laidOut = std::make_shared<const PageRenderer>(content_);
+    pages_ = laidOut;
+    pagesAt_ = revision_;
+    return laidOut;
+}
+
 Application* Application::running() { return instance().get(); }
 
 Application::Application() : settings_(readSettings()) {}

@@ -17,6 +17,7 @@
 #include "rtf/document.h"
 #include "word/datasource.h"
 #include "word/editing.h"
+#include "word/render.h"
 
 namespace word {
 
@@ -68,10 +69,16 @@ public:
     QString variable(const QString& name) const;
     void setVariable(const QString& name, const QString& value);
 
+    // The pages at the present revision, laid out once for whatever shows or prints them while
+    // one of them holds them. They read the content in place: a holder keeps the document too.
+    std::shared_ptr<const PageRenderer> pages() const;
+
 private:
     friend class DocumentEditor;
     rtf::Document content_;
     std::uint64_t revision_ = 0;
+    mutable std::weak_ptr<const PageRenderer> pages_;
+    mutable std::uint64_t pagesAt_ = 0;
     std::uint64_t shapedAt_ = ~std::uint64_t(0);  // the revision an editor last left in shape
 };
 

@@ -194,8 +194,7 @@ QString askSaveAsFile(const Document& doc) {
 
 bool printWithDialog(QWidget* parent, std::shared_ptr<const Document> doc) {
     if (!doc || platform::Desktop::get().isScripted()) return false;
-    auto layOut = [&] { return std::make_unique<PageRenderer>(std::shared_ptr<const rtf::Document>(doc, &doc->content())); };
-    std::unique_ptr<PageRenderer> pages = layOut();
+    std::shared_ptr<const PageRenderer> pages = doc->pages();
     const std::uint64_t revision = doc->revision();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(doc->name);
@@ -205,7 +204,7 @@ bool printWithDialog(QWidget* parent, std::shared_ptr<const Document> doc) {
     dialog.setMinMax(1, pages->pageCount());
     if (dialog.exec() != QDialog::Accepted) return false;
     // The document may have changed while the dialog waited: what prints is what it is now.
-    if (doc->revision() != revision) pages = layOut();
+    if (doc->revision() != revision) pages = doc->pages();
     // The dialog may have chosen another printer; the paper stays the document's.
     setUpPrinter(printer, *pages);
     return pages->print(printer);

@@ -64,8 +64,8 @@ void PageView::layOut() {
         return;
     }
     laidOut_ = shown_->revision();
-    // The renderer reads the content in place and keeps the document alive while it does.
-    pages_ = std::make_unique<PageRenderer>(std::shared_ptr<const rtf::Document>(shown_, &shown_->content()));
+    // Shared with what else shows or prints this revision; laidOutFrom_ keeps the document.
+    pages_ = shown_->pages();
 }
 
 const PageRenderer* PageView::pages() {

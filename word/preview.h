@@ -65,7 +65,7 @@ private:
     Fit fit_;
     PaintOptions options_;
     std::shared_ptr<const Document> shown_;
-    std::unique_ptr<PageRenderer> pages_;
+    std::shared_ptr<const PageRenderer> pages_;
     std::shared_ptr<const Document> laidOutFrom_;  // the document and revision pages_ is of
     std::uint64_t laidOut_ = 0;
     int layouts_ = 0;  // layouts made, and the one the scroll range was set for

@@ -1018,11 +1018,10 @@ namespace {
 // The PDF goes to a temporary file beside the target, which takes the target's place only
 // when it is complete: QPrinter reports no failed write, so the finished file is read back
 // for the end of file mark first. A failed print leaves the old file as it was.
-bool writePdf(const rtf::Document& doc, const QString& path, const QString& title) {
+bool writePdf(const PageRenderer& pages, const QString& path, const QString& title) {
     QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
     if (!temp.open()) return false;
     temp.close();
-    const PageRenderer pages(doc);
     bool printed;
     {
         QPrinter printer(QPrinter::HighResolution);
@@ -1058,7 +1057,8 @@ bool writePdf(const rtf::Document& doc, const QString& path, const QString& titl
 }
 }  // namespace
 
-bool printToPdf(const rtf::Document& doc, const QString& path) { return writePdf(doc, path, QString()); }
-bool printToPdf(const Document& doc, const QString& path) { return writePdf(doc.content(), path, doc.name); }
+bool printToPdf(const rtf::Document& doc, const QString& path) { return writePdf(PageRenderer(doc), path, QString()); }
+// The pages the screen shows of this revision, when it shows them.
+bool printToPdf(const Document& doc, const QString& path) { return writePdf(*doc.pages(), path, doc.name); }
 
 }  // namespace word

@@ -643,6 +643,31 @@ TEST_F(MainWindowRender, TheViewReadsTheDocumentInPlaceAndLaysItOutAgainOnlyAfte
     EXPECT_GT(view->pageCount(), 1);
 }
 
+// The screen, the PDF and the printer share one layout of a revision; a revision nothing shows
+// is laid out for the print alone and not kept.
+TEST_F(MainWindowRender, TheScreenAndThePdfShareOneLayoutOfARevision) {
+    word::PageView* view = mainWindow()->pageView();
+    word::Document& doc = *app->active();
+    {
+        word::DocumentEditor ed(doc);
+        for (int i = 0; i < 80; ++i) ed.insert({Para(u"rivi"), rtf::Paragraph{}});
+    }
+    app->refresh();
+    const PageRenderer* shown = view->pages();
+    EXPECT_EQ(doc.pages().get(), shown);
+    QTemporaryDir dir;
+    ASSERT_TRUE(word::printToPdf(doc, dir.filePath("a.pdf")));
+    EXPECT_EQ(view->pages(), shown);
+    doc.edit().blocks.emplace_back(Para(u"lisää"));
+    EXPECT_NE(doc.pages().get(), shown);
+
+    word::Document& other = app->newDocument();  // shown now in place of the first
+    app->refresh();
+    EXPECT_EQ(view->pages(), other.pages().get());
+    std::weak_ptr<const PageRenderer> printed = doc.pages();
+    EXPECT_TRUE(printed.expired());
+}
+
 TEST_F(MainWindowRender, WhileTheScreenDoesNotUpdateTheViewPaintsNothingOfAChangedOrClosedDocument) {
     word::PageView* view = mainWindow()->pageView();
     const QImage before = view->viewport()->grab().toImage();
