@@ -69,7 +69,7 @@ void frmMain::Form_Load() {
     CheckPrevInstance();
     desktop.setPointer(platform::Pointer::Hourglass);
     ReadSettings();
-    if (desktop.printerCount() == 0) {
+    if (!desktop.printerInstalled()) {
         desktop.setPointer(platform::Pointer::Default);
         MsgBox(LoadResString(613), platform::MB_OK | platform::MB_ICONSTOP);
         platform::End();

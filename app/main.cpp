@@ -6,8 +6,7 @@
 
 #include "app/program.h"
 #include "platform/controls/form.h"
-#include "platform/lazy_icons.h"
-#include "platform/live_desktop.h"
+#include "platform/desktop.h"
 #include "word/application.h"
 
 namespace {
@@ -41,12 +40,8 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    platform::InstallLazyStandardIcons();
-    app.setQuitOnLastWindowClosed(false);
-    platform::Desktop::install(std::make_unique<platform::LiveDesktop>());
+    InstallLiveDesktop(QCoreApplication::applicationFilePath());
     platform::Desktop& desktop = platform::Desktop::get();
-    desktop.setProgramFile(QCoreApplication::applicationFilePath());
-    word::registerWordProcessor();
 
     LastWindowWatch watch;
     app.installEventFilter(&watch);

@@ -19,12 +19,24 @@
 #include "frame/frm01.h"
 #include "frame/globals.h"
 #include "frame/modWizard.h"
+#include "platform/lazy_icons.h"
+#include "platform/live_desktop.h"
 #include "platform/windows.h"
+#include "word/application.h"
 #include "wordlink/modWord.h"
 
 namespace {
 const QString kAppWindowClass = QStringLiteral("ThunderRTMain");
 }  // namespace
+
+void InstallLiveDesktop(const QString& programFile, std::unique_ptr<platform::LiveDesktop> desktop) {
+    platform::InstallLazyStandardIcons();
+    // The program ends when it has nothing left to show, which it decides itself.
+    QApplication::setQuitOnLastWindowClosed(false);
+    platform::Desktop::install(desktop ? std::move(desktop) : std::make_unique<platform::LiveDesktop>());
+    platform::Desktop::get().setProgramFile(programFile);
+    word::registerWordProcessor();
+}
 
 void StartWizard(std::function<void()> onEnd) {
     platform::Desktop& desktop = platform::Desktop::get();

@@ -3,6 +3,14 @@
 // end of the process.
 #include <QString>
 #include <functional>
+#include <memory>
+
+#include "platform/live_desktop.h"
+
+// A person's desktop for the program whose file this is, with the word processor beside it;
+// the application, made before, is set up as the program runs on it. A desktop given is used
+// in place of a plain one (as a test's machine).
+void InstallLiveDesktop(const QString& programFile, std::unique_ptr<platform::LiveDesktop> desktop = nullptr);
 
 // Begins a fresh run of the wizard: registers every form of the program and the application
 // window, then loads the main window (start-up runs in its Load) and shows it. Returns when

@@ -1,12 +1,17 @@
 // The document build of one design on a whole sheet (no data file), from the label set-up to
 // the word processor's window painted with the result: 3 x 10 labels, and sheets of 31 labels
-// across and 100 to 1000 down. Beside each, a floor measured in the same run: the same label
-// table made directly in memory and laid out once by the page renderer. A cost that grows
-// linearly with the cells keeps ratio_to_floor about the same from size to size.
+// across and 100 to 1000 down. Beside each, a floor measured in the same run that is not this
+// program's code: Qt's QTextDocument laying out the same label table (the same cells, gaps and
+// texts in the design's face) on the same paper. A cost that grows linearly with the cells keeps
+// ratio_to_floor about the same from size to size; below 1 the build is faster than the floor.
+// For reading it, layout_only_ms is the page renderer laying the finished table out alone.
 // Run: build/bench/build_bench
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
 #include <benchmark/benchmark.h>
 
 #include "catalogue/modBinFile.h"
@@ -63,8 +68,43 @@ int FilledLabels(const rtf::Paragraph& designFirst) {
     return n;
 }
 
-// The floor: the finished label table made in memory and laid out once.
+// The floor: QTextDocument making and laying out the same table of labels, each label's cell
+// holding the design's lines in its face and size, the gaps between them empty.
 double FloorMs(const rtf::Document& design, int across, int down) {
+    QElapsedTimer t;
+    t.start();
+    QTextDocument doc;
+    doc.setPageSize(QSizeF(22 * 72, 22 * 72));
+    QTextTableFormat format;
+    format.setCellPadding(0);
+    format.setCellSpacing(0);
+    format.setBorder(0);
+    QTextCursor cursor(&doc);
+    QTextTable* table = cursor.insertTable(2 * down - 1, 2 * across - 1, format);
+    QTextCharFormat face;
+    QStringList lines;
+    for (const rtf::Block& b : design.blocks)
+        if (const auto* p = std::get_if<rtf::Paragraph>(&b)) {
+            lines << QString::fromStdU16String(p->text());
+            if (!p->runs.empty() && lines.size() == 1) {
+                face.setFontFamilies({QString::fromStdU16String(p->runs.front().font)});
+                face.setFontPointSize(p->runs.front().halfPoints / 2.0);
+            }
+        }
+    for (int r = 0; r < 2 * down - 1; r += 2)
+        for (int c = 0; c < 2 * across - 1; c += 2) {
+            QTextCursor cell = table->cellAt(r, c).firstCursorPosition();
+            for (int i = 0; i < lines.size(); ++i) {
+                if (i > 0) cell.insertBlock();
+                cell.insertText(lines[i], face);
+            }
+        }
+    benchmark::DoNotOptimize(doc.pageCount());
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+// The page renderer alone: the finished label table made in memory and laid out once.
+double LayoutOnlyMs(const rtf::Document& design, int across, int down) {
     QElapsedTimer t;
     t.start();
     rtf::Document d;
@@ -90,7 +130,7 @@ double FloorMs(const rtf::Document& design, int across, int down) {
 
 void BM_BuildWholeSheet(benchmark::State& state) {
     const int across = static_cast<int>(state.range(0)), down = static_cast<int>(state.range(1));
-    double buildMs = 0, floorMs = 0;
+    double buildMs = 0, floorMs = 0, layoutMs = 0;
     int filled = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -112,6 +152,7 @@ void BM_BuildWholeSheet(benchmark::State& state) {
             break;
         }
         floorMs += FloorMs(design, across, down);
+        layoutMs += LayoutOnlyMs(design, across, down);
         h.reset();
         Settle();
         state.ResumeTiming();
@@ -120,6 +161,7 @@ void BM_BuildWholeSheet(benchmark::State& state) {
     state.counters["labels"] = filled;
     state.counters["build_ms"] = buildMs / n;
     state.counters["floor_ms"] = floorMs / n;
+    state.counters["layout_only_ms"] = layoutMs / n;
     state.counters["ratio_to_floor"] = floorMs > 0 ? buildMs / floorMs : 0;
 }
 BENCHMARK(BM_BuildWholeSheet)->Args({3, 10})->Unit(benchmark::kMillisecond)->Iterations(10);

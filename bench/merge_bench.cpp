@@ -1,12 +1,18 @@
-// A data source of 10,000 and of 100,000 records merged on a sheet of 3 x 10 labels and
-// rendered to PDF by the word processor, beside LibreOffice converting the same saved RTF to
-// PDF where it is installed (skipped with a message where not); the memory peak of the run
-// and the time the document's build takes (the data read and the merge) are reported as
-// counters. The PDF's text must show the first record on the first page and the last on the
-// last, or the program fails. And the painting of the merged pages beside its floor:
-// QPdfWriter drawing glyph runs built beforehand for the same texts at the same places.
+// The road a user takes with a data source of 1,000, 10,000 and 100,000 records, as a whole
+// process: the acceptance driver from start-up through the data-file page and the field
+// chooser to Finish on a sheet of 3 x 10 labels, the merged document exported as RTF and PDF.
+// Beside it, also as a whole process, LibreOffice converting that RTF to PDF with a profile of
+// its own (skipped with a message where soffice is not installed). Rounds of the two in turn,
+// printed as the median of the rounds' own ratios, with the peak memory of each. The PDF's
+// text must show the first record on the first page and the last on the last, or the program
+// fails. Then two in-process measures: the build and PDF of 10,000 and 100,000 records inside
+// one process (no start-up, no layout for the screen), and the painting of the merged pages
+// beside its floor, QPdfWriter drawing glyph runs built beforehand for the same texts at the
+// same places.
 // Run: build/bench/merge_bench
 #include <QApplication>
+#include <QDir>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QGlyphRun>
 #include <QPainter>
@@ -38,20 +44,22 @@ double PeakMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// Start-up to the finish page on the 3 x 10 product as a user goes: the data file opened on
-// the data-file page, the fields inserted on the field chooser with blanks and line breaks
-// between them, the design page passed; nullptr when the road did not get there.
+// Start-up to the finish page on the 3 x 10 product as a user goes: the data file
+// data/osoitteet.txt opened on the data-file page, the fields inserted on the field chooser with
+// blanks and line breaks between them, the design page passed.
+const QByteArray kToFinishPage =
+    "start\nclick frm01.cmdNext\nselect frm02.List1 0\nclick frm02.cmdNext\n"
+    "click frm03.opt(0)\nclick frm03.cmdNext\nopen-data \"data/osoitteet.txt\"\nclick frm04.cmdOpen\nclick frm04.cmdNext\n"
+    "click frm05.cmdInsFld\ntype frm05.rtf \" \"\nclick frm05.cmdInsFld\nclick frm05.cmdNL\nclick frm05.cmdInsFld\n"
+    "click frm05.cmdNL\nclick frm05.cmdInsFld\ntype frm05.rtf \" \"\nclick frm05.cmdInsFld\nclick frm05.cmdNext\n"
+    "expect frm06.rtf(1).Text \"«Etunimi» «Sukunimi»\\r\\n«Katuosoite»\\r\\n«Postinumero» «Kaupunki»\"\n"
+    "click frm06.cmdNext\nexpect page \"frm07\"\n";
+
+// The road inside this process, to the finish page; nullptr when it did not get there.
 std::unique_ptr<harness::Harness> ReadyToBuild(int records, QString* dataFile) {
     auto h = std::make_unique<harness::Harness>();
     *dataFile = WriteFixture(h->path(QStringLiteral("data/osoitteet.txt")), DelimitedAddresses(records));
-    const int rc = h->run(QStringLiteral(
-        "install\nstart\nclick frm01.cmdNext\nselect frm02.List1 0\nclick frm02.cmdNext\n"
-        "click frm03.opt(0)\nclick frm03.cmdNext\nopen-data \"data/osoitteet.txt\"\nclick frm04.cmdOpen\nclick frm04.cmdNext\n"
-        "click frm05.cmdInsFld\ntype frm05.rtf \" \"\nclick frm05.cmdInsFld\nclick frm05.cmdNL\nclick frm05.cmdInsFld\n"
-        "click frm05.cmdNL\nclick frm05.cmdInsFld\ntype frm05.rtf \" \"\nclick frm05.cmdInsFld\nclick frm05.cmdNext\n"
-        "expect frm06.rtf(1).Text \"«Etunimi» «Sukunimi»\\r\\n«Katuosoite»\\r\\n«Postinumero» «Kaupunki»\"\n"
-        "click frm06.cmdNext\nexpect page \"frm07\"\n"));
-    if (rc != 0) return nullptr;
+    if (h->run(QString::fromUtf8("install\n" + kToFinishPage)) != 0) return nullptr;
     return h;
 }
 
@@ -87,7 +95,81 @@ QString MergeCheck(const QString& pdf, int records) {
     return {};
 }
 
-void BM_MergeAndRenderPdf(benchmark::State& state) {
+// The whole road's script: the data file copied in, the finish page reached, Finish.
+QByteArray RoadScript(const QString& dataFile) {
+    return "install\ncopy \"" + dataFile.toUtf8() + "\" \"data/osoitteet.txt\"\n" + kToFinishPage +
+           "click frm07.cmdDone\nexpect ended \"True\"\nexpect word.active.var(\"bMerged\") \"1\"\n";
+}
+
+// The largest file of that suffix in the folder: the merged document among those exported.
+QString Largest(const QString& folder, const QString& suffix) {
+    QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.") + suffix}, QDir::Files, QDir::Size);
+    return files.isEmpty() ? QString() : files.first().absoluteFilePath();
+}
+
+void BM_RoadBesideLibreOffice(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    const int rounds = records >= 100000 ? 3 : 5;
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        std::fprintf(stderr, "LibreOffice (soffice) is not installed: the road's peer measure is skipped\n");
+        state.SkipWithError("soffice is not installed");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString data = WriteFixture(dir.filePath(QStringLiteral("osoitteet.txt")), DelimitedAddresses(records));
+    const QString script = WriteFixture(dir.filePath(QStringLiteral("road.wiz")), RoadScript(data));
+    const QString exported = dir.filePath(QStringLiteral("export")), converted = dir.filePath(QStringLiteral("lo"));
+    const QString driver = bench::BuiltProgram(QStringLiteral("wizard-script"));
+    const QProcessEnvironment sandbox = bench::SandboxInMemory();
+    // LibreOffice's own profile, made before the measure as a user's is there before.
+    const QStringList lo = {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
+                            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                            QStringLiteral("--outdir"), converted};
+    const QString warmUp = WriteFixture(dir.filePath(QStringLiteral("warm.rtf")), "{\\rtf1 Orlix}");
+    if (!bench::RunMeasured(soffice, lo + QStringList{warmUp}).ok) {
+        FailBenchmark(state, "LibreOffice could not convert a document");
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<double> ratios, road, peer, roadPeak, peerPeak;
+        for (int round = 0; round < rounds; ++round) {
+            QDir(exported).removeRecursively();
+            const bench::Run ours = bench::RunMeasured(driver, {script, QStringLiteral("--export"), exported}, sandbox);
+            const QString pdf = Largest(exported, QStringLiteral("pdf")), rtf = Largest(exported, QStringLiteral("rtf"));
+            if (!ours.ok || pdf.isEmpty() || rtf.isEmpty()) {
+                FailBenchmark(state, "the road did not end in a merged document");
+                return;
+            }
+            if (round == 0) {
+                if (const QString fault = MergeCheck(pdf, records); !fault.isEmpty()) {
+                    FailBenchmark(state, fault.toStdString());
+                    return;
+                }
+            }
+            QDir(converted).removeRecursively();
+            const bench::Run theirs = bench::RunMeasured(soffice, lo + QStringList{rtf});
+            if (!theirs.ok || Largest(converted, QStringLiteral("pdf")).isEmpty()) {
+                FailBenchmark(state, "LibreOffice did not convert the merged document");
+                return;
+            }
+            road.push_back(ours.ms);
+            peer.push_back(theirs.ms);
+            roadPeak.push_back(ours.peakMB);
+            peerPeak.push_back(theirs.peakMB);
+            ratios.push_back(ours.ms / theirs.ms);
+        }
+        state.counters["road_ms"] = bench::Median(road);
+        state.counters["libreoffice_ms"] = bench::Median(peer);
+        state.counters["road_peak_MB"] = *std::max_element(roadPeak.begin(), roadPeak.end());
+        state.counters["libreoffice_peak_MB"] = *std::max_element(peerPeak.begin(), peerPeak.end());
+        state.counters["ratio"] = bench::Median(ratios);
+    }
+}
+BENCHMARK(BM_RoadBesideLibreOffice)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Inside one process: what the build and the PDF take once the finish page is reached.
+void BM_InProcessMergeAndRenderPdf(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
@@ -118,27 +200,14 @@ void BM_MergeAndRenderPdf(benchmark::State& state) {
             FailBenchmark(state, fault.toStdString());
             break;
         }
-        // Beside it: LibreOffice converting the same document, saved as RTF.
-        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        if (soffice.isEmpty()) std::fprintf(stderr, "LibreOffice (soffice) is not installed: its peer measure is skipped\n");
         state.counters["merge_pdf_ms"] = oursMs;
         state.counters["build_ms"] = buildMs;
-        if (merged && !soffice.isEmpty()) {
-            const QString rtf = h->path(QStringLiteral("docs/merged.rtf"));
-            word::writeDocumentFile(merged->content(), rtf);
-            QElapsedTimer t;
-            t.start();
-            QProcess::execute(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                                        QStringLiteral("--outdir"), h->path(QStringLiteral("docs/lo")), rtf});
-            state.counters["libreoffice_ms"] = static_cast<double>(t.elapsed());
-            state.counters["ratio"] = oursMs / std::max<double>(1, static_cast<double>(t.elapsed()));
-        }
         h.reset();
         state.ResumeTiming();
     }
     state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_MergeAndRenderPdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_InProcessMergeAndRenderPdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The merged document holds the first and the last record's values, not the fields' names.
 bool MergedRealData(int records) {

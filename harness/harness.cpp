@@ -28,8 +28,8 @@ namespace harness {
 
 namespace {
 
-// Consecutive idle calls from one place that make a wait.
-constexpr int kWaitSpins = 32;
+// Consecutive idle calls from one place that make a wait, as the desktop counts them.
+constexpr int kWaitSpins = platform::Desktop::kWaitCalls;
 
 }  // namespace
 

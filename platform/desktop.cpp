@@ -161,7 +161,15 @@ void Desktop::doEvents(const std::source_location& where) {
     unwindIfEnded();
     int saved = eventDepth_;
     eventDepth_ = 0;
-    processEvents();
+    // A walk lets events run after each of its few steps; a wait calls from one place on and on.
+    if (where.file_name() == lastSite_ && where.line() == lastLine_) {
+        ++sameSite_;
+    } else {
+        lastSite_ = where.file_name();
+        lastLine_ = where.line();
+        sameSite_ = 0;
+    }
+    processEvents(sameSite_ >= kWaitCalls);
     if (!ended_ && waitHook_) waitHook_(where);
     eventDepth_ = saved;
     unwindIfEnded();

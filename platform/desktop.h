@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <source_location>
 #include <utility>
@@ -86,7 +87,8 @@ public:
     };
     QString saveAsDialog(const SaveAsRequest& request);
 
-    virtual int printerCount() const = 0;
+    // Whether a printer is installed: the system's list of printers is not empty.
+    virtual bool printerInstalled() const = 0;
     virtual QStringList fontFamilies() const = 0;
     virtual std::vector<FontFamilyInfo> enumerateFonts() const = 0;
     // The number of fonts the default printer offers.
@@ -106,6 +108,8 @@ public:
     QString programFile() const { return programFile_; }
     void setProgramFile(const QString& path) { programFile_ = path; }
 
+    // Calls in a row from one place that make a wait.
+    static constexpr int kWaitCalls = 32;
     // Lets pending events and timers run; `where` is the caller, so that a wait loop (the same
     // place calling again and again) can be told from a single call.
     void doEvents(const std::source_location& where = std::source_location::current());
@@ -168,7 +172,8 @@ protected:
     virtual std::optional<OpenDataChoice> askOpenData(const QString& folder, HWND owner) = 0;
     virtual QString askSaveAs(const SaveAsRequest& request) = 0;
     virtual void applyPointer(Pointer p) = 0;
-    virtual void processEvents() = 0;
+    // waiting: the same place has called again and again, as a wait loop does.
+    virtual void processEvents(bool waiting) = 0;
 
 private:
     std::unique_ptr<WindowManager> windows_;
@@ -186,6 +191,10 @@ private:
     int eventDepth_ = 0;
     int handlersRunning_ = 0;
     bool inApplication_ = false;
+    // The place that last let events run, and how many times in a row it did.
+    const char* lastSite_ = nullptr;
+    std::uint_least32_t lastLine_ = 0;
+    int sameSite_ = 0;
     // A modal wait asked of the desktop by a wizard's handler: the run's end inside it unwinds it.
     void unwindIfEnded() const;
 };

@@ -66,6 +66,8 @@ public:
 
 }  // namespace
 
-void InstallLazyStandardIcons() { QApplication::setStyle(new LazyIconStyle); }
+void InstallLazyStandardIcons() {
+    if (!dynamic_cast<LazyIconStyle*>(QApplication::style())) QApplication::setStyle(new LazyIconStyle);
+}
 
 }  // namespace platform

@@ -9,7 +9,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSet>
 #include <QStandardPaths>
@@ -71,10 +70,9 @@ void LiveDesktop::stopTimer(int id) {
     timers_.erase(it);
 }
 
-int LiveDesktop::printerCount() const {
-    // The built-in PDF printer is always there beside the machine's own.
-    return static_cast<int>(QPrinterInfo::availablePrinterNames().size()) + 1;
-}
+// The built-in PDF printer is always there beside the machine's own, which are asked for only
+// when the user prints (asking the print system costs a start-up its connection).
+bool LiveDesktop::printerInstalled() const { return true; }
 
 namespace {
 
@@ -351,10 +349,10 @@ void LiveDesktop::applyPointer(Pointer p) {
     }
 }
 
-void LiveDesktop::processEvents() {
+void LiveDesktop::processEvents(bool waiting) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     // A wait loop calls this over and over: give the machine a breath between rounds.
-    QThread::msleep(2);
+    if (waiting) QThread::msleep(2);
 }
 
 }  // namespace platform

@@ -30,7 +30,7 @@ public:
     int startTimer(int intervalMs, std::function<void()> onTick) override;
     void stopTimer(int id) override;
 
-    int printerCount() const override;
+    bool printerInstalled() const override;
     QStringList fontFamilies() const override;
     std::vector<FontFamilyInfo> enumerateFonts() const override;
     int printerFontCount() const override;
@@ -46,7 +46,7 @@ protected:
     std::optional<OpenDataChoice> askOpenData(const QString& folder, HWND owner) override;
     QString askSaveAs(const SaveAsRequest& request) override;
     void applyPointer(Pointer p) override;
-    void processEvents() override;
+    void processEvents(bool waiting) override;
 
 private:
     // The single-instance guard: a lock on a file beside the socket, held while this process

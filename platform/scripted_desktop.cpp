@@ -91,7 +91,7 @@ std::optional<Desktop::OpenDataChoice> ScriptedDesktop::askOpenData(const QStrin
     return next.choice;
 }
 
-void ScriptedDesktop::processEvents() {
+void ScriptedDesktop::processEvents(bool) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }

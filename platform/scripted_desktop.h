@@ -23,7 +23,7 @@ public:
     // Whether a timer is due at the present time.
     bool timerDue() const;
 
-    int printerCount() const override { return printers_; }
+    bool printerInstalled() const override { return printers_ > 0; }
     void setPrinterCount(int n) { printers_ = n; }
     QStringList fontFamilies() const override { return fonts_; }
     void setFontFamilies(const QStringList& fonts) {
@@ -59,7 +59,7 @@ protected:
     std::optional<OpenDataChoice> askOpenData(const QString& folder, HWND owner) override;
     QString askSaveAs(const SaveAsRequest& request) override;
     void applyPointer(Pointer) override {}
-    void processEvents() override;
+    void processEvents(bool waiting) override;
 
 private:
     struct Timer {

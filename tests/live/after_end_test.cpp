@@ -45,10 +45,8 @@ bool Press(word::MainWindow& window, word::MainWindow::Command command) {
 
 TEST(LiveAfterTheEnd, TheWordProcessorsButtonsWorkAndClosingItEndsTheProgram) {
     live::LiveHome home;
-    platform::Desktop::install(std::make_unique<platform::LiveDesktop>());
+    InstallLiveDesktop(QStringLiteral(ORLIX_PROGRAM_DIR "/orlix-wizard"));
     platform::Desktop& desktop = platform::Desktop::get();
-    desktop.setProgramFile(QStringLiteral(ORLIX_PROGRAM_DIR "/orlix-wizard"));
-    word::registerWordProcessor();
     StartWizard();
 
     // The user cancels on the welcome page: the wizard ends, the word processor stays.

@@ -33,12 +33,15 @@ struct RunResult {
     bool ended = false;
 };
 
+// A machine on which the word processor's window takes a while to open, as on a slow one.
+class SlowToStartDesktop : public platform::LiveDesktop {
+public:
+    int programStartDelay() const override { return 400; }
+};
+
 RunResult RunClickingEvery(int intervalMs, int afterStartupMs) {
-    platform::Desktop::install(std::make_unique<platform::LiveDesktop>());
+    InstallLiveDesktop(QStringLiteral(ORLIX_PROGRAM_DIR "/orlix-wizard"), std::make_unique<SlowToStartDesktop>());
     platform::Desktop& desktop = platform::Desktop::get();
-    desktop.setProgramFile(QStringLiteral(ORLIX_PROGRAM_DIR "/orlix-wizard"));
-    word::registerWordProcessor();
-    desktop.setEndHandler([] { vb::Forms::destroyAll(); });
 
     RunResult result;
     bool inStartup = true;
