@@ -311,7 +311,7 @@ QStringList OpenListNames(const QString& path) {
     return names;
 }
 
-TEST(DataFilePage, AListOpenWithUnsavedEditsIsUsedAsItStandsAndLeftOpen) {
+TEST(DataFilePage, AListOpenWithUnsavedEditsIsUsedAsItStandsAndSavedAfterTheDataForm) {
     auto h = WithList(ListDocument("0 1"));
     const QString list = h->path("data/lista.doc");
     const QString onDisk = FileText(list);
@@ -327,16 +327,22 @@ TEST(DataFilePage, AListOpenWithUnsavedEditsIsUsedAsItStandsAndLeftOpen) {
     typed.cells.front().paragraphs.front().runs.front().text = u"Eino";
     table->rows.push_back(typed);
     open->modified = true;
-    // Next asks the open list for its field format; View fills it in the data form.
+    // Next asks the open list for its field format and leaves it open as it is.
     ASSERT_EQ(h->run("click frm04.cmdNext\nexpect page \"frm09\"\nexpect word.documents \"2\"\n"
-                     "click frm09.cmdBack\nexpect page \"frm04\"\nclick frm04.cmdView\nexpect foreground \"dataform\"\n"
-                     "data-form \"Cid\" \"Polku 3\"\nanswer Yes\ndata-form close\n"
-                     "expect page \"frm04\"\nexpect word.documents \"2\"\n"),
+                     "click frm09.cmdBack\nexpect page \"frm04\"\n"),
               0)
         << h->logText().toStdString();
-    EXPECT_EQ(OpenListNames(list), (QStringList{"Nimi", "Aino", "Eino", "Cid"}));
+    EXPECT_EQ(OpenListNames(list), (QStringList{"Nimi", "Aino", "Eino"}));
     EXPECT_EQ(FileText(list), onDisk);
-    EXPECT_FALSE(h->logText().contains("document saved")) << h->logText().toStdString();
+    // View fills it in the data form; after Yes it is saved and closed as any list is.
+    ASSERT_EQ(h->run("click frm04.cmdView\nexpect foreground \"dataform\"\n"
+                     "data-form \"Cid\" \"Polku 3\"\nanswer Yes\ndata-form close\n"
+                     "expect page \"frm04\"\nexpect word.documents \"1\"\n"),
+              0)
+        << h->logText().toStdString();
+    EXPECT_EQ(OpenListNames(list), QStringList{});
+    const QString saved = FileText(list);
+    EXPECT_TRUE(saved.contains("Aino") && saved.contains("Eino") && saved.contains("Cid")) << saved.toStdString();
 }
 
 TEST(DataFilePage, ViewOfAListDeletedMeanwhileMakesNoEmptyList) {

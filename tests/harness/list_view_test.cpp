@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/harness.h"
+#include "platform/files.h"
 #include "tests/gtest_qt.h"
 #include "tests/harness/newlist_support.h"
 
@@ -89,6 +90,57 @@ TEST(ListView, AListMadeByLibreOfficeKeepsWhatTheWordProcessorDoesNotShow) {
     for (const char* text : {"Punainen rivi", "FirstName", "Anna", "Virtanen", "Turku", ">Bo<", "Berg", "Ääneko"})
         EXPECT_TRUE(read.contains(QString::fromUtf8(text))) << text << "\n" << read.toStdString();
     EXPECT_EQ(read.count("<table:table-row"), 3) << read.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ListView, AFileTheDataFormCannotShowIsToldThenAskedAboutAndClosed) {
+    struct Case {
+        int version;
+        const char* text;
+    };
+    for (const Case c : {Case{8, "{\\\\rtf1\\\\ansi Kirje\\\\par}"}, Case{8, "Nimi;Katu\\r\\nAino;Katu 1\\r\\n"},
+                         Case{7, "{\\\\rtf1\\\\ansi Kirje\\\\par}"}, Case{7, "Nimi;Katu\\r\\nAino;Katu 1\\r\\n"}}) {
+        SCOPED_TRACE(std::to_string(c.version) + " " + c.text);
+        auto h = OnDataFilePage("kirje.doc", "file \"data/kirje.doc\" \"" + QString::fromUtf8(c.text) + "\"\n",
+                                QStringLiteral("word version %1\nsetting Target \"Word%1\"\n").arg(c.version));
+        const QByteArray before = Bytes(h->path("data/kirje.doc"));
+        ASSERT_EQ(h->run("answer OK\nanswer Yes\nclick frm04.cmdView\nexpect page \"frm04\"\nexpect foreground \"frm04\"\n"
+                         "expect word.documents \"1\"\nexpect word.enabled \"False\"\n"),
+                  0)
+            << h->logText().toStdString();
+        const QStringList messages = newlist::Messages(*h);
+        ASSERT_EQ(messages.size(), 2) << h->logText().toStdString();
+        EXPECT_EQ(messages[0], "message title=\"Ohjattu Orlix-toiminto\" style=48 text=\"Ohjattu toiminto ei voi näyttää tiedostoa '" +
+                                   h->path("data/kirje.doc") + "' luettelona. Tiedostossa ei ehkä ole luetteloa.\" -> OK");
+        EXPECT_TRUE(messages[1].startsWith("message title=\"Ohjattu Orlix-toiminto\" style=4132 text=\"Oletko syöttänyt"))
+            << messages[1].toStdString();
+        EXPECT_TRUE(h->logText().contains("word 32928(1)")) << h->logText().toStdString();
+        EXPECT_EQ(Bytes(h->path("data/kirje.doc")), before);
+    }
+}
+
+TEST(ListView, AfterAFailedSaveTheRetryOfTheOpenListSavesItsRecords) {
+    auto h = OnDataFilePage("lista.doc", "file \"data/lista.doc\" " + Q(newlist::ListDocument({"Nimi", "Katu"}, {{"Aino", "Katu 1"}})) + "\n");
+    platform::saveFault() = [](platform::SaveStep step, qint64) { return step != platform::SaveStep::Commit; };
+    ASSERT_EQ(h->run("click frm04.cmdView\ndata-form \"Bo\" \"Tie 2\"\nanswer Yes\nanswer OK\ndata-form close\n"
+                     "expect page \"frm04\"\nexpect word.documents \"2\"\n"),
+              0)
+        << h->logText().toStdString();
+    platform::saveFault() = nullptr;
+    EXPECT_TRUE(h->logText().contains("text=\"Ohjattu toiminto ei voi tallentaa tai luoda tiedostoa '" + h->path("data/lista.doc")))
+        << h->logText().toStdString();
+    EXPECT_FALSE(Bytes(h->path("data/lista.doc")).contains("Bo"));
+    // Once more: the list still open is activated, holds the record typed before, and is saved.
+    ASSERT_EQ(h->run("click frm04.cmdView\nexpect foreground \"dataform\"\ndata-form \"Cid\" \"Polku 3\"\nanswer Yes\n"
+                     "data-form close\nexpect page \"frm04\"\nexpect word.documents \"1\"\n"),
+              0)
+        << h->logText().toStdString();
+    EXPECT_TRUE(h->logText().contains("data-form open \"lista.doc\" fields=2 records=2")) << h->logText().toStdString();
+    const QByteArray saved = Bytes(h->path("data/lista.doc"));
+    EXPECT_TRUE(saved.contains("Aino") && saved.contains("Bo") && saved.contains("Cid")) << saved.constData();
 }
 
 }  // namespace
