@@ -156,6 +156,7 @@ bool frm04::GetNewDataFile(QString& sFile) {
     LockWord(false);
     bool chosen = false;
     bool carrier = false;
+    bool tabInName = false;
     QString file;
     // Any Word failure counts as no choice; the carrier goes and the page comes back.
     if (!WordCall(wb::FileNewDefault).failed()) {
@@ -174,12 +175,15 @@ bool frm04::GetNewDataFile(QString& sFile) {
                     file = var("sMSWordFilename");
                     // Quotes go only when they enclose the name.
                     if (file.size() >= 2 && file.startsWith(u'"') && file.endsWith(u'"')) file = file.mid(1, file.size() - 2);
+                    // The recent files join their entries' parts with Tabs: such a name could be
+                    // stored but never listed again.
+                    tabInName = file.contains(gsTab);
                     const QString connection = var("sMSWordConnection");
                     const QString sql = var("sMSWordSQLStatement");
                     const QString sql1 = var("sMSWordSQLStatement1");
                     const QString details = gsTab + connection + gsTab + sql + gsTab + sql1;
                     if (details.size() > 3) file += details;
-                    chosen = ok;
+                    chosen = ok && !tabInName;
                 }
             }
         }
@@ -189,6 +193,7 @@ bool frm04::GetNewDataFile(QString& sFile) {
     ReleaseWordBasic();
     BringWizardToFront();
     desktop.setPointer(platform::Pointer::Default);
+    if (tabInName) MsgBox(LoadResString(631) + file + LoadResString(632), platform::MB_OK | platform::MB_ICONEXCLAMATION);
     if (chosen) sFile = file;
     return chosen;
 }

@@ -169,6 +169,12 @@ bool frm08::ValidateFilename(const QString& sFile) {
         Warn(LoadResString(609) + sFile + LoadResString(610));
         return false;
     }
+    // A Tab in the name itself is refused below; one in a folder's name would make an entry of
+    // the recent files that is never listed.
+    if (folder.contains(gsTab)) {
+        Warn(LoadResString(631) + sFile + LoadResString(632));
+        return false;
+    }
     int error = 0;
     const Lookup found = LookUp(sFile, &error);
     // Something that is not a list (a folder, a device) under the name refuses it as well.

@@ -129,6 +129,25 @@ TEST(DataFilePage, OpenThroughTheWordProcessor) {
     }
 }
 
+TEST(DataFilePage, AFileWhoseNameHoldsATabIsRefusedAtTheOpenAndNotStored) {
+    // The recent files join an entry's parts with Tabs: stored, it would never be listed.
+    auto h = OnDataFilePage([](harness::Harness& h) {
+        return "file \"data/a\\tb.txt\" \"Nimi\\r\\nAino\\r\\n\"\nfile \"data/c.txt\" \"Nimi\\r\\nBo\\r\\n\"\n" +
+               Recent("MRUList", "a") + Recent("a", h.path("data/c.txt"));
+    });
+    const QString file = h->path("data/a\tb.txt");
+    ASSERT_EQ(h->run("open-data " + Quote(file) + "\nclick frm04.cmdOpen\nexpect page \"frm04\"\nexpect foreground \"frm04\"\n"
+                     "expect frm04.List1.ListCount \"1\"\nexpect frm04.List1.ListIndex \"0\"\n"),
+              0)
+        << h->logText().toStdString();
+    EXPECT_TRUE(h->logText().contains("style=48 text=" + Quote("Ohjattu toiminto ei voi käyttää tiedostoa '" + file +
+                                                                "', koska sen nimessä tai kansion nimessä on sarkainmerkki. "
+                                                                "Nimeä tiedosto tai kansio uudelleen ilman sarkainta.")))
+        << h->logText().toStdString();
+    EXPECT_FALSE(h->logText().contains("registry set HKCU \"Software\\Orlix\\Orlix Wizard\\CurrentVersion\\Program\\MRU"))
+        << h->logText().toStdString();
+}
+
 TEST(DataFilePage, ChoosingAListedFileAgainKeepsItsLetterAndReplacesItsDetails) {
     auto h = OnDataFilePage([](harness::Harness& h) {
         return "file \"data/a.txt\" \"Nimi\\r\\nAino\\r\\n\"\nfile \"data/b.txt\" \"Nimi\\r\\nBo\\r\\n\"\n" +
