@@ -111,8 +111,10 @@ void frm04::cmdView_Click() {
     if (List1.ListIndex() < 0) return;
     QString letter, path, details;
     GetSelectedFile(letter, path, details);
-    // A list deleted since the page was loaded is told of, never made again empty here.
-    if (!FileExists(path, true)) {
+    // A list deleted since the page was loaded is told of as missing (not as a part of the
+    // wizard to install again), never made again empty here.
+    if (!FileExists(path, false)) {
+        MsgBox(LoadResString(633) + path + LoadResString(634), platform::MB_OK | platform::MB_ICONEXCLAMATION);
         MRUFilesLoad(List1);
         ShowSelectionState();
         return;

@@ -371,8 +371,11 @@ TEST(DataFilePage, ViewOfAListDeletedMeanwhileMakesNoEmptyList) {
               0)
         << h->logText().toStdString();
     EXPECT_EQ(FileText(h->path("data/lista.doc")), "<missing>");
-    EXPECT_TRUE(h->logText().contains("Ohjattu Orlix-toiminto ei löydä tiedostoa '" + h->path("data/lista.doc")))
+    // Told as a list that is missing, not as a part of the wizard to install again.
+    EXPECT_TRUE(h->logText().contains("style=48 text=\"Luetteloa '" + h->path("data/lista.doc") +
+                                      "' ei löydy. Se on ehkä poistettu tai siirretty toiseen paikkaan.\" -> OK"))
         << h->logText().toStdString();
+    EXPECT_FALSE(h->logText().contains("asennettava")) << h->logText().toStdString();
 }
 
 }  // namespace
