@@ -15,6 +15,7 @@ int BuildDocument(ProductRecord& product, QString& topText, QString& mainText, Q
 struct BuildError {
     long number = 0;
     QString text;
+    bool told = false;  // the build has told the user already
 };
 const BuildError& LastBuildError();
 // Attaches the data source to the active document, with its details (connection, query and
