@@ -42,9 +42,9 @@ Lookup LookUp(const QString& path, int* error) {
 bool KeyPassesNameFilter(int keyAscii, int maxNameLen) {
     if (maxNameLen <= 12) {
         if (keyAscii == 8) return true;
-        if (keyAscii <= 0 || keyAscii > 0xFFFF) return false;
-        const QString upper = QString(QChar(keyAscii)).toUpper();
-        return upper.size() == 1 && kShortNameChars.contains(upper[0]);
+        // The character itself: "ı" and "ſ" upper-case to I and S, and are no letters of a short name.
+        if (keyAscii >= 'a' && keyAscii <= 'z') return true;
+        return keyAscii > 0 && keyAscii < 0x80 && kShortNameChars.contains(QChar(keyAscii));
     }
     return keyAscii < 0 || keyAscii > 0xFFFF || !kNeverInName.contains(QChar(keyAscii));
 }
