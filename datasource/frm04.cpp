@@ -200,21 +200,4 @@ bool frm04::GetNewDataFile(QString& sFile) {
     return chosen;
 }
 
-bool frm04::FileCreatedByWizard(const QString& sFile) {
-    if (!EndsInDoc(sFile)) return false;
-    if (!NewWordBasic()) return false;
-    QString format;
-    if (!WordCall(wb::ScreenUpdating).failed()) {
-        RestoreMinimizedWord();
-        const int before = WordWindowCount();
-        if (!WordCall(wb::FileOpen, Args({sFile})).failed()) {
-            platform::DispatchResult v = WordFunc(wb::GetDocumentVar, Args({QStringLiteral("FieldFormat$")}));
-            if (!v.failed()) format = v.value.toString();
-            // The user's own open copy, with any unsaved changes, stays open.
-            if (WordWindowCount() != before) WordCall(wb::FileClose, Args({2}));
-        }
-    }
-    WordCall(wb::ScreenUpdating, Args({1}));
-    ReleaseWordBasic();
-    return !format.isEmpty();
-}
+bool frm04::FileCreatedByWizard(const QString& sFile) { return EndsInDoc(sFile) && !GetDataFileFieldFormat(sFile).isEmpty(); }

@@ -108,6 +108,24 @@ QString GetTemplateFieldFormat(QString& templatePath) {
     return format;
 }
 
+QString GetDataFileFieldFormat(const QString& dataFile) {
+    if (!NewWordBasic()) return {};
+    QString format;
+    if (!WordCall(wb::ScreenUpdating).failed()) {
+        RestoreMinimizedWord();
+        const int before = WordWindowCount();
+        if (!WordCall(wb::FileOpen, Args({dataFile})).failed()) {
+            platform::DispatchResult v = WordFunc(wb::GetDocumentVar, Args({kFieldFormatVar}));
+            if (!v.failed()) format = v.value.toString();
+            // The user's own open copy, with any unsaved changes, stays open.
+            if (WordWindowCount() != before) WordCall(wb::FileClose, Args({2}));
+        }
+    }
+    WordCall(wb::ScreenUpdating, Args({1}));
+    ReleaseWordBasic();
+    return format;
+}
+
 std::int16_t AskListComplete() {
     return static_cast<std::int16_t>(MsgBox(LoadResString(619) + gsCrLf + gsCrLf + LoadResString(620),
                                             platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_SYSTEMMODAL));
