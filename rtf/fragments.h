@@ -32,8 +32,8 @@ private:
     int next_ = 0;
 };
 
-// Text as RTF: Windows-1252 where it can be, \uN? beyond it, the RTF specials escaped.
-void appendPlainText(std::string& out, std::u16string_view text);
+// The document variables, each as {\*\docvar {name}{value}} on a line of its own.
+void appendVariables(std::string& out, const std::vector<std::pair<std::u16string, std::u16string>>& variables);
 
 // A font table entry: {\fN\family\fcharset0 Name;}.
 void appendFontEntry(std::string& out, int number, const std::u16string& name);

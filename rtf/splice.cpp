@@ -144,15 +144,7 @@ private:
         if (cursor_ <= piece) cursor_ = std::max(cursor_, piece + 1);
     }
 
-    void variables() {
-        for (const auto& [name, value] : doc_.variables) {
-            out_ += "{\\*\\docvar {";
-            appendPlainText(out_, name);
-            out_ += "}{";
-            appendPlainText(out_, value);
-            out_ += "}}\n";
-        }
-    }
+    void variables() { appendVariables(out_, doc_.variables); }
 
 
     void body() {

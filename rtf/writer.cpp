@@ -85,13 +85,7 @@ public:
         out_ = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
         for (const auto& [number, name] : fonts_.added()) detail::appendFontEntry(out_, number, name);
         out_ += "}\n";
-        for (const auto& [name, value] : doc_.variables) {
-            out_ += "{\\*\\docvar {";
-            appendText(out_, name);
-            out_ += "}{";
-            appendText(out_, value);
-            out_ += "}}\n";
-        }
+        detail::appendVariables(out_, doc_.variables);
         const PageSetup& p = doc_.page;
         out_ += "\\paperw" + std::to_string(p.paperWidth) + "\\paperh" + std::to_string(p.paperHeight) + "\\margl" +
                 std::to_string(p.marginLeft) + "\\margr" + std::to_string(p.marginRight) + "\\margt" +
@@ -170,7 +164,15 @@ int FontNumbers::find(const std::u16string& name) const {
     return it == numbers_.end() ? -1 : it->second;
 }
 
-void appendPlainText(std::string& out, std::u16string_view text) { appendText(out, text); }
+void appendVariables(std::string& out, const std::vector<std::pair<std::u16string, std::u16string>>& variables) {
+    for (const auto& [name, value] : variables) {
+        out += "{\\*\\docvar {";
+        appendText(out, name);
+        out += "}{";
+        appendText(out, value);
+        out += "}}\n";
+    }
+}
 
 void appendFontEntry(std::string& out, int number, const std::u16string& name) {
     out += "{\\f" + std::to_string(number) + familyWord(name) + "\\fcharset0 ";
