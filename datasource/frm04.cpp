@@ -111,8 +111,10 @@ void frm04::cmdView_Click() {
     if (List1.ListIndex() < 0) return;
     QString letter, path, details;
     GetSelectedFile(letter, path, details);
-    // A list deleted since the page was loaded is told of, never made again empty here.
-    if (!FileExists(path, true)) {
+    // A list deleted since the page was loaded is told of as missing (not as a part of the
+    // wizard to install again), never made again empty here.
+    if (!FileExists(path, false)) {
+        MsgBox(LoadResString(633) + path + LoadResString(634), platform::MB_OK | platform::MB_ICONEXCLAMATION);
         MRUFilesLoad(List1);
         ShowSelectionState();
         return;
@@ -156,6 +158,7 @@ bool frm04::GetNewDataFile(QString& sFile) {
     LockWord(false);
     bool chosen = false;
     bool carrier = false;
+    bool tabInName = false;
     QString file;
     // Any Word failure counts as no choice; the carrier goes and the page comes back.
     if (!WordCall(wb::FileNewDefault).failed()) {
@@ -174,12 +177,15 @@ bool frm04::GetNewDataFile(QString& sFile) {
                     file = var("sMSWordFilename");
                     // Quotes go only when they enclose the name.
                     if (file.size() >= 2 && file.startsWith(u'"') && file.endsWith(u'"')) file = file.mid(1, file.size() - 2);
+                    // The recent files join their entries' parts with Tabs: such a name could be
+                    // stored but never listed again.
+                    tabInName = file.contains(gsTab);
                     const QString connection = var("sMSWordConnection");
                     const QString sql = var("sMSWordSQLStatement");
                     const QString sql1 = var("sMSWordSQLStatement1");
                     const QString details = gsTab + connection + gsTab + sql + gsTab + sql1;
                     if (details.size() > 3) file += details;
-                    chosen = ok;
+                    chosen = ok && !tabInName;
                 }
             }
         }
@@ -189,25 +195,9 @@ bool frm04::GetNewDataFile(QString& sFile) {
     ReleaseWordBasic();
     BringWizardToFront();
     desktop.setPointer(platform::Pointer::Default);
+    if (tabInName) MsgBox(LoadResString(631) + file + LoadResString(632), platform::MB_OK | platform::MB_ICONEXCLAMATION);
     if (chosen) sFile = file;
     return chosen;
 }
 
-bool frm04::FileCreatedByWizard(const QString& sFile) {
-    if (!EndsInDoc(sFile)) return false;
-    if (!NewWordBasic()) return false;
-    QString format;
-    if (!WordCall(wb::ScreenUpdating).failed()) {
-        RestoreMinimizedWord();
-        const int before = WordWindowCount();
-        if (!WordCall(wb::FileOpen, Args({sFile})).failed()) {
-            platform::DispatchResult v = WordFunc(wb::GetDocumentVar, Args({QStringLiteral("FieldFormat$")}));
-            if (!v.failed()) format = v.value.toString();
-            // The user's own open copy, with any unsaved changes, stays open.
-            if (WordWindowCount() != before) WordCall(wb::FileClose, Args({2}));
-        }
-    }
-    WordCall(wb::ScreenUpdating, Args({1}));
-    ReleaseWordBasic();
-    return !format.isEmpty();
-}
+bool frm04::FileCreatedByWizard(const QString& sFile) { return EndsInDoc(sFile) && !GetDataFileFieldFormat(sFile).isEmpty(); }

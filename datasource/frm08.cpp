@@ -42,9 +42,9 @@ Lookup LookUp(const QString& path, int* error) {
 bool KeyPassesNameFilter(int keyAscii, int maxNameLen) {
     if (maxNameLen <= 12) {
         if (keyAscii == 8) return true;
-        if (keyAscii <= 0 || keyAscii > 0xFFFF) return false;
-        const QString upper = QString(QChar(keyAscii)).toUpper();
-        return upper.size() == 1 && kShortNameChars.contains(upper[0]);
+        // The character itself: "ı" and "ſ" upper-case to I and S, and are no letters of a short name.
+        if (keyAscii >= 'a' && keyAscii <= 'z') return true;
+        return keyAscii > 0 && keyAscii < 0x80 && kShortNameChars.contains(QChar(keyAscii));
     }
     return keyAscii < 0 || keyAscii > 0xFFFF || !kNeverInName.contains(QChar(keyAscii));
 }
@@ -167,6 +167,12 @@ bool frm08::ValidateFilename(const QString& sFile) {
     SplitPath(sFile, folder, file);
     if (NameTooLong(file, GetMaxComponentLength(folder))) {
         Warn(LoadResString(609) + sFile + LoadResString(610));
+        return false;
+    }
+    // A Tab in the name itself is refused below; one in a folder's name would make an entry of
+    // the recent files that is never listed.
+    if (folder.contains(gsTab)) {
+        Warn(LoadResString(631) + sFile + LoadResString(632));
         return false;
     }
     int error = 0;

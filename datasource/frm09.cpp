@@ -68,7 +68,14 @@ QString DoubleAmpersands(const QString& text) {
 
 void NoteFieldFormatSource(const QString& templatePath) { Source() = {templatePath, gWizard.sFieldFormat}; }
 
-QString CurrentFieldFormat() {
+QString CurrentFieldFormat(const QString& listFormat) {
+    // A list made by the wizard carries the format of its own fields, whatever the product:
+    // the data template is not needed then.
+    if (!listFormat.isEmpty()) {
+        gWizard.sFieldFormat = listFormat;
+        Source() = {QString(), listFormat};
+        return listFormat;
+    }
     // A format kept from another data template (a name list after an address list, after a
     // product change) is not this product's: it is read again.
     QString templatePath = GetDataTemplatePath();
@@ -142,10 +149,11 @@ void frm09::LoadRecord() {
                platform::MB_OK | platform::MB_ICONEXCLAMATION);
         ExitWizard();
     }
+    mListFormat = GetDataFileFieldFormat(shownPath);
     lblRecord.setCaption(DoubleAmpersands(BuildSampleLabel()));
 }
 
-QString frm09::BuildSampleLabel() { return SampleText(CurrentFieldFormat(), Rows(lstFldData)); }
+QString frm09::BuildSampleLabel() { return SampleText(CurrentFieldFormat(mListFormat), Rows(lstFldData)); }
 
 QString frm09::FormatToFieldText() { return FieldText(gWizard.sFieldFormat, Rows(lstFldName)); }
 

@@ -29,6 +29,8 @@ private:
     void cmdBack_Click();
     // The answer shown: 1 Yes, 2 No. It becomes the wizard's answer only when Next uses it.
     std::int16_t mAnswer = 1;
+    // The list's own field format, "" when it has none.
+    QString mListFormat;
 };
 
 // The sample text: each digit of the format replaced by the value at that position ("" where
@@ -42,6 +44,7 @@ QString DoubleAmpersands(const QString& text);
 
 // Records that gWizard.sFieldFormat now holds the field format of that data template.
 void NoteFieldFormatSource(const QString& templatePath);
-// The field format for the chosen product: gWizard.sFieldFormat while it came from the
-// product's data template, else read afresh from that template.
-QString CurrentFieldFormat();
+// The field format of the sample: the list's own when it has one, else the chosen product's:
+// gWizard.sFieldFormat while it came from the product's data template, else read afresh from
+// that template. Either becomes gWizard.sFieldFormat.
+QString CurrentFieldFormat(const QString& listFormat);

@@ -91,8 +91,9 @@ bool frm07::Build() {
     // A build that failed is told and not taken for the document: the page comes back with the
     // word processor locked, and the user can try again or cancel.
     const BuildError& error = LastBuildError();
-    MsgBox(QStringLiteral("Error #") + QString::number(error.number) + LoadAbsString(17) + u'(' + error.text + u')',
-           platform::MB_ICONEXCLAMATION);
+    if (!error.told)
+        MsgBox(QStringLiteral("Error #") + QString::number(error.number) + LoadAbsString(17) + u'(' + error.text + u')',
+               platform::MB_ICONEXCLAMATION);
     MoveFormOnScreen(*this);
     BringWizardToFront();
     platform::Desktop::get().setPointer(platform::Pointer::Default);

@@ -1,6 +1,8 @@
 #pragma once
 // The rich-text model of label texts and of the word processor's documents, and its RTF
 // reader and writer. Standard library only; text is UTF-16 as the program holds it.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
@@ -9,6 +11,23 @@
 namespace rtf {
 
 enum class Align { Left, Center, Right, Justify };
+
+// Which paragraph or table row of the text a document was read from this one was read as
+// (from 1; 0 for one made since). A save writes an unchanged one back as the bytes it was read
+// from. No part of the content: models compare equal whatever they came from.
+struct Origin {
+    std::uint32_t item = 0;
+    bool operator==(const Origin&) const { return true; }
+};
+
+// The RTF text a document was read from, kept so that a save writes back, as they were, the
+// groups the model does not hold (headers and footers, colour and style tables, pictures,
+// other fields, \* destinations, document properties) and changes only what changed. No
+// part of the content either.
+struct Source {
+    std::shared_ptr<const std::string> text;
+    bool operator==(const Source&) const { return true; }
+};
 
 // A manual line break (\line) inside a paragraph is the character U+000B in a run's text.
 constexpr char16_t kLineBreak = u'\v';
@@ -42,6 +61,7 @@ struct Paragraph {
     // A body paragraph that ends its section (\sect): what follows starts on a new page. Saved
     // as a page break before what follows (\pagebb), which Word and LibreOffice both keep.
     bool sectionBreak = false;
+    Origin origin{};
     bool operator==(const Paragraph&) const = default;
     std::u16string text() const;
 };
@@ -56,6 +76,7 @@ struct Row {
     std::vector<Cell> cells;
     int height = 0;       // \trrhN: >0 at least, <0 exactly, 0 auto (twips)
     int leftOffset = 0;   // \trleftN
+    Origin origin{};
     bool operator==(const Row&) const = default;
 };
 
@@ -77,6 +98,7 @@ struct Document {
     std::vector<Block> blocks;
     std::vector<std::pair<std::u16string, std::u16string>> variables;  // {\*\docvar {name}{value}}
     PageSetup page;
+    Source source{};
     bool operator==(const Document&) const = default;
     // The plain text: paragraphs separated by CR LF; cells of a row by Tab, rows by CR LF.
     std::u16string plainText() const;
@@ -89,9 +111,16 @@ Run nextRecordField(Run format = {});
 // Reads an RTF text. Never throws and never fails: a damaged or hostile text gives what could
 // be read. Unknown control words and {\*...} destinations are skipped.
 Document read(const std::string& rtfText);
-// Writes a complete RTF document: a font table of the fonts used, \fs for every run, the
-// document variables as \docvar, page set-up, tables as \trowd ... \cell ... \row with exact
-// edges and no cell padding, fields as {\field{\*\fldinst MERGEFIELD name}{\fldrslt «name»}}.
+// The same, keeping the text as the document's source (and each paragraph's and row's origin
+// in it), so that write() gives back what the model does not hold.
+Document readKeepingSource(std::string rtfText);
+// Writes a complete RTF document. One with a source is its source with only what changed
+// written anew: an unchanged document is its source byte for byte; a changed row keeps its
+// definition and its unchanged cells, a new row takes the look of the row before it. Whatever
+// is written reads back as the model; where the source does not allow that, the document is
+// written whole as one without a source is: a font table of the fonts used, \fs for every
+// run, the document variables as \docvar, page set-up, tables as \trowd ... \cell ... \row
+// with exact edges and no cell padding, fields as {\field{\*\fldinst MERGEFIELD name}{\fldrslt «name»}}.
 std::string write(const Document& doc);
 
 // Windows-1252 for RTF's \'hh: the byte for a character (0 when it has none), and back.

@@ -1,4 +1,5 @@
 #include "rtf/document.h"
+#include "rtf/sourcemap.h"
 
 #include <algorithm>
 #include <map>
@@ -114,13 +115,17 @@ int clampTo(long long v, long long lo, long long hi) { return static_cast<int>(s
 
 class Reader {
 public:
-    explicit Reader(std::string_view in) : in_(in) {
+    // With a map, notes where each part of the model was read; with origins, numbers the
+    // paragraphs and rows by where they were read.
+    explicit Reader(std::string_view in, detail::SourceMap* map = nullptr, bool origins = false)
+        : in_(in), map_(map), origins_(origins || map) {
         stack_.emplace_back();
         stack_.back().fresh = false;  // outside every group nothing is a destination
     }
 
     Document run() {
         while (pos_ < in_.size()) {
+            if (map_ && !token_.open && stack_.size() <= 2) beginToken();
             const auto c = static_cast<unsigned char>(in_[pos_++]);
             switch (c) {
             case '{': openGroup(); break;
@@ -130,6 +135,7 @@ public:
             case '\n': break;
             default: textByte(c); break;
             }
+            if (token_.open && (!token_.group || stack_.size() <= token_.level)) endToken(pos_);
         }
         finish();
         return std::move(doc_);
@@ -176,11 +182,23 @@ private:
         const State closed = stack_.back();
         stack_.pop_back();
         top().fresh = false;
-        if (closed.dest == Dest::FontTable) commitFont();
+        if (closed.dest == Dest::FontTable) {
+            commitFont();
+            if (map_ && stack_.size() == 2) {
+                token_.fontTable = true;
+                if (map_->fontTableEnd < 0) {
+                    map_->fontTableEnd = static_cast<std::int64_t>(pos_ - 1);
+                    map_->fonts = fonts_;
+                }
+            }
+        }
         if (closed.opensInst) fields_[closed.field].kind = parseInstruction(fields_[closed.field]);
         if (closed.opensField) finishField(closed.field);
         if (closed.opensDocVar) {
-            if (docVarParts_ > 0) doc_.variables.emplace_back(std::move(docName_), std::move(docValue_));
+            if (docVarParts_ > 0) {
+                doc_.variables.emplace_back(std::move(docName_), std::move(docValue_));
+                ++docVars_;
+            }
             docName_.clear();
             docValue_.clear();
             docVarParts_ = 0;
@@ -278,8 +296,14 @@ private:
 
         const auto found = words().find(name);
         const Word* word = found == words().end() ? nullptr : &found->second;
-        if (word && word->kw == Kw::Bin && param > 0)
+        if (word && word->kw == Kw::Bin && param > 0) {
             pos_ += static_cast<std::size_t>(std::min<long long>(param, static_cast<long long>(in_.size() - pos_)));
+            token_.binary = true;
+        }
+        if (map_ && name == "rtf" && stack_.size() == 2 && rtfWordEnd_ == 0) {
+            rtfWordEnd_ = pos_;
+            mergeStop_ = pos_;
+        }
 
         if (starPending_) {
             starPending_ = false;
@@ -360,6 +384,7 @@ private:
             if (!body) break;
             endParagraph();
             if (!s.inTable) std::get<Paragraph>(doc_.blocks.back()).sectionBreak = true;
+            ++events_;
             break;
         case Kw::Field:
             if (!s.fresh || !body || s.opensField) break;
@@ -387,7 +412,11 @@ private:
         case Kw::U:
             if (!hasParam) break;
             // A signed 16-bit number; some writers give the unsigned value instead.
-            if (param >= -32768 && param <= 65535) emit(static_cast<char16_t>(param < 0 ? param + 65536 : param));
+            {
+                const std::uint64_t before = events_;
+                if (param >= -32768 && param <= 65535) emit(static_cast<char16_t>(param < 0 ? param + 65536 : param));
+                fallbackIsContent_ = events_ != before;
+            }
             skip_ = s.uc;
             break;
         case Kw::Uc:
@@ -532,6 +561,7 @@ private:
             r.fieldName = f.kind == FieldKind::MergeField ? std::move(f.name) : std::u16string();
             r.text = std::move(f.result);
             para_.runs.push_back(std::move(r));
+            ++events_;
             lastAlign_ = top().align;
             lastInTable_ = top().inTable;
         }
@@ -553,6 +583,7 @@ private:
             runs.push_back(std::move(r));
         }
         runs.back().text += c;
+        ++events_;
         lastAlign_ = s.align;
         lastInTable_ = s.inTable;
         lastPageBreak_ = s.pageBreakBefore;
@@ -566,7 +597,10 @@ private:
         if (!inTable) flushRow();
         if (doc_.blocks.empty()) return;
         // After a table there is no paragraph to mark, and a row there goes on that table.
-        if (auto* before = std::get_if<Paragraph>(&doc_.blocks.back())) before->sectionBreak = true;
+        if (auto* before = std::get_if<Paragraph>(&doc_.blocks.back())) {
+            before->sectionBreak = true;
+            ++events_;
+        }
     }
 
     void endParagraph() {
@@ -574,11 +608,13 @@ private:
         s.fresh = false;
         para_.align = s.align;
         if (s.pageBreakBefore) breakBeforeThis(s.inTable);
+        ++events_;
         if (s.inTable) {
             cellParas_.push_back(std::move(para_));
         } else {
             flushRow();
             doc_.blocks.emplace_back(std::move(para_));
+            noteParagraph();
         }
         para_ = Paragraph{};
     }
@@ -592,6 +628,8 @@ private:
         cell.paragraphs = std::move(cellParas_);
         cellParas_.clear();
         rowCells_.push_back(std::move(cell));
+        ++events_;
+        ++cellCloses_;
     }
 
     // A row left open (no \row before a plain paragraph or the end) keeps its cells.
@@ -614,6 +652,8 @@ private:
         }
         if (doc_.blocks.empty() || !std::holds_alternative<Table>(doc_.blocks.back())) doc_.blocks.emplace_back(Table{});
         std::get<Table>(doc_.blocks.back()).rows.push_back(std::move(row));
+        ++events_;
+        noteRow();
     }
 
     void finish() {
@@ -629,6 +669,7 @@ private:
             } else {
                 flushRow();
                 doc_.blocks.emplace_back(std::move(para_));
+                noteParagraph();
             }
         } else {
             flushRow();
@@ -636,9 +677,161 @@ private:
         // A section break with nothing after it starts no page.
         if (!doc_.blocks.empty())
             if (auto* last = std::get_if<Paragraph>(&doc_.blocks.back())) last->sectionBreak = false;
+        if (map_) endOfText();
+    }
+
+    // Noting where things were ------------------------------------------------------------
+
+    void noteParagraph() { noteItem(static_cast<std::uint32_t>(doc_.blocks.size() - 1), -1); }
+
+    void noteRow() {
+        const auto& rows = std::get<Table>(doc_.blocks.back()).rows;
+        noteItem(static_cast<std::uint32_t>(doc_.blocks.size() - 1), static_cast<std::int32_t>(rows.size() - 1));
+        if (!map_) return;
+        // Its cells each from a stretch of their own, the last closed before the row's end.
+        if (cellCloses_ != token_.cellClosesAt || token_.rowEnded) cellsApart_ = false;
+        if (cellsApart_ && cellEnds_.size() == rows.back().cells.size()) map_->items.back().cellEnds = std::move(cellEnds_);
+        cellEnds_.clear();
+        cellsApart_ = true;
+        token_.cellClosesAt = cellCloses_;
+        token_.rowEnded = true;
+    }
+
+    void noteItem(std::uint32_t block, std::int32_t row) {
+        if (!origins_) return;
+        const std::uint32_t id = items_++;
+        Origin& origin = row < 0 ? std::get<Paragraph>(doc_.blocks[block]).origin
+                                 : std::get<Table>(doc_.blocks[block]).rows[static_cast<std::size_t>(row)].origin;
+        origin.item = id + 1;
+        if (map_) map_->items.push_back(detail::Item{block, row, 0, {}});
+    }
+
+    bool pending() const { return !para_.runs.empty() || !cellParas_.empty() || !rowCells_.empty() || !fields_.empty(); }
+
+    void beginToken() {
+        const char c = in_[pos_];
+        token_ = Token{};
+        token_.open = true;
+        token_.begin = pos_;
+        token_.level = stack_.size();
+        // The document's own group opens the top level; any other group there is one whole.
+        token_.brace = c == '}' || (c == '{' && stack_.size() == 1 && !documentOpened_);
+        token_.group = c == '{' && !token_.brace;
+        if (c == '{' && stack_.size() == 1) documentOpened_ = true;
+        token_.text = c != '{' && c != '}' && c != '\\' && c != '\r' && c != '\n';
+        token_.fallback = skip_ > 0 && !token_.brace && !token_.group;
+        token_.eventsAt = events_;
+        token_.docVarsAt = docVars_;
+        token_.cellClosesAt = cellCloses_;
+    }
+
+    void endToken(std::size_t end) {
+        using detail::SpanKind;
+        token_.open = false;
+        SpanKind kind = SpanKind::Words;
+        if (token_.brace)
+            kind = SpanKind::Brace;
+        else if (token_.fallback)
+            kind = fallbackIsContent_ ? SpanKind::Content : SpanKind::Group;
+        else if (events_ != token_.eventsAt)
+            kind = SpanKind::Content;
+        else if (docVars_ != token_.docVarsAt)
+            kind = SpanKind::DocVar;
+        else if (token_.fontTable)
+            kind = SpanKind::FontTable;
+        else if (token_.group || token_.binary || token_.text)
+            kind = SpanKind::Group;
+        addSpan(static_cast<std::uint32_t>(token_.begin), static_cast<std::uint32_t>(end), kind);
+
+        // A cell that ended here alone, with nothing of the next begun, ends a stretch of its own.
+        const std::uint64_t closed = cellCloses_ - token_.cellClosesAt;
+        if (closed > 0) {
+            if (closed == 1 && !token_.rowEnded && cellParas_.empty() && para_.runs.empty()) {
+                cellEnds_.push_back(static_cast<std::uint32_t>(end));
+                mergeStop_ = end;
+            } else {
+                cellsApart_ = false;
+            }
+        }
+        if (map_->items.size() > itemsInPieces_ && !pending()) closePiece(end);
+    }
+
+    void addSpan(std::uint32_t begin, std::uint32_t end, detail::SpanKind kind) {
+        using detail::SpanKind;
+        std::vector<detail::Span>& spans = map_->spans;
+        if (begin == end) return;
+        if (!spans.empty() && spans.back().kind == kind && spans.back().end == begin && begin != mergeStop_ &&
+            (kind == SpanKind::Words || kind == SpanKind::Content)) {
+            spans.back().end = end;
+            return;
+        }
+        spans.push_back({begin, end, kind});
+    }
+
+    void closePiece(std::size_t end) {
+        const auto first = static_cast<std::uint32_t>(itemsInPieces_);
+        const auto count = static_cast<std::uint32_t>(map_->items.size() - itemsInPieces_);
+        const auto piece = static_cast<std::uint32_t>(map_->pieces.size());
+        map_->pieces.push_back({pieceBegin_, static_cast<std::uint32_t>(end), first, count});
+        for (std::uint32_t i = first; i < first + count; ++i) map_->items[i].piece = piece;
+        itemsInPieces_ = map_->items.size();
+        pieceBegin_ = static_cast<std::uint32_t>(end);
+        mergeStop_ = end;
+    }
+
+    void endOfText() {
+        using detail::SpanKind;
+        if (token_.open) endToken(in_.size());
+        std::vector<detail::Span>& spans = map_->spans;
+        if (map_->items.size() > itemsInPieces_) {
+            // Items the end of the text finished end with the last of their text; what follows
+            // it is the text's closing part.
+            std::size_t end = pieceBegin_;
+            for (auto it = spans.rbegin(); it != spans.rend() && it->end > pieceBegin_; ++it)
+                if (it->kind == SpanKind::Content) {
+                    end = it->end;
+                    break;
+                }
+            closePiece(end);
+        }
+        // The body begins after the header's groups, where its first piece's formatting begins.
+        std::uint32_t begin = static_cast<std::uint32_t>(in_.size());
+        if (!map_->pieces.empty()) {
+            const std::uint32_t firstEnd = map_->pieces.front().end;
+            std::uint32_t firstText = firstEnd;
+            for (const detail::Span& span : spans)
+                if (span.kind == SpanKind::Content) {
+                    firstText = span.begin;
+                    break;
+                }
+            begin = static_cast<std::uint32_t>(std::min<std::size_t>(rtfWordEnd_, firstText));
+            for (const detail::Span& span : spans) {
+                if (span.begin >= firstText) break;
+                if (span.kind != SpanKind::Words && span.end > begin) begin = span.end;
+            }
+            map_->pieces.front().begin = begin;
+            map_->bodyEnd = map_->pieces.back().end;
+        } else {
+            // Nothing to keep apart: new text goes before the document's closing brace.
+            for (auto it = spans.rbegin(); it != spans.rend(); ++it)
+                if (it->kind == SpanKind::Brace) {
+                    begin = it->begin;
+                    break;
+                }
+            map_->bodyEnd = begin;
+        }
+        map_->bodyBegin = begin;
+        // A number that a later table gives another font is no number to write text in.
+        for (auto it = map_->fonts.begin(); it != map_->fonts.end();) {
+            const auto now = fonts_.find(it->first);
+            it = now != fonts_.end() && now->second == it->second ? std::next(it) : map_->fonts.erase(it);
+        }
+        map_->fontsUsed = fonts_.empty() ? 0 : fonts_.rbegin()->first + 1;
     }
 
     std::string_view in_;
+    detail::SourceMap* map_;
+    bool origins_;
     std::size_t pos_ = 0;
     std::vector<State> stack_;
     std::size_t overflow_ = 0;  // groups opened beyond kMaxDepth
@@ -664,10 +857,49 @@ private:
     std::vector<Cell> rowCells_;
     std::vector<int> cellEdges_;
     int rowHeight_ = 0, rowLeft_ = 0;
+
+    // What the map needs to know of the top-level stretch being read.
+    struct Token {
+        bool open = false;
+        std::size_t begin = 0, level = 0;
+        bool group = false, brace = false, text = false, fallback = false, binary = false, fontTable = false;
+        bool rowEnded = false;
+        std::uint64_t eventsAt = 0, docVarsAt = 0, cellClosesAt = 0;
+    };
+    Token token_;
+    std::uint32_t items_ = 0;
+    std::uint64_t events_ = 0;  // changes of the model's body
+    std::uint64_t docVars_ = 0, cellCloses_ = 0;
+    bool fallbackIsContent_ = false;  // the \uN whose fallback is being passed over gave text
+    std::size_t itemsInPieces_ = 0;
+    std::uint32_t pieceBegin_ = 0;
+    std::size_t rtfWordEnd_ = 0;
+    std::size_t mergeStop_ = 0;  // no span is merged across this place
+    std::vector<std::uint32_t> cellEnds_;
+    bool cellsApart_ = true;
+    bool documentOpened_ = false;
 };
 
 }  // namespace
 
 Document read(const std::string& rtfText) { return Reader(rtfText).run(); }
+
+Document readKeepingSource(std::string rtfText) {
+    if (rtfText.size() > detail::kMaxSourceBytes) return read(rtfText);
+    auto text = std::make_shared<const std::string>(std::move(rtfText));
+    Document doc = Reader(*text, nullptr, true).run();
+    doc.source.text = std::move(text);
+    return doc;
+}
+
+namespace detail {
+
+SourceMap mapSource(std::string_view text) {
+    SourceMap map;
+    map.doc = Reader(text, &map).run();
+    return map;
+}
+
+}  // namespace detail
 
 }  // namespace rtf

@@ -1,9 +1,10 @@
-#include "rtf/document.h"
-
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <string_view>
+
+#include "rtf/document.h"
+#include "rtf/fragments.h"
+#include "rtf/sourcemap.h"
 
 namespace rtf {
 
@@ -36,9 +37,9 @@ void appendHex(std::string& out, unsigned char b) {
     out += kDigits[b & 0xF];
 }
 
-// Text in Windows-1252 where it can be, \uN? beyond it. In a font name ";" would end the
-// entry, so it goes as \'3b, which the reader takes as part of the name.
-void appendText(std::string& out, std::u16string_view text, bool fontName = false) {
+// Text in Windows-1252 where it can be (unless `unicode`), \uN? beyond it. In a font name ";"
+// would end the entry, so it goes as \'3b, which the reader takes as part of the name.
+void appendText(std::string& out, std::u16string_view text, bool fontName = false, bool unicode = false) {
     for (const char16_t c : text) {
         if (c == u'\\' || c == u'{' || c == u'}') {
             out += '\\';
@@ -51,7 +52,7 @@ void appendText(std::string& out, std::u16string_view text, bool fontName = fals
             out += "\\tab ";
         } else if (c == kLineBreak) {
             out += "\\line ";
-        } else if (const unsigned char b = toCp1252(c)) {
+        } else if (const unsigned char b = unicode ? 0 : toCp1252(c)) {
             appendHex(out, b);
         } else {
             out += "\\u";
@@ -77,23 +78,14 @@ public:
 
     std::string run() {
         for (const Block& b : doc_.blocks) collectFonts(b);
-        if (fonts_.empty()) fontNumber(Run{}.font);
-        if (firstRun_) lastFormat_ = firstRun_;
+        if (fonts_.added().empty()) fonts_.number(Run{}.font);
+        detail::BlockWriter w(out_, fonts_, false, false);
+        if (firstRun_) w.lastFormat = firstRun_;
 
         out_ = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
-        for (const std::u16string* name : fontOrder_) {
-            out_ += "{\\f" + std::to_string(fonts_.at(*name)) + familyWord(*name) + "\\fcharset0 ";
-            appendText(out_, *name, true);
-            out_ += ";}";
-        }
+        for (const auto& [number, name] : fonts_.added()) detail::appendFontEntry(out_, number, name);
         out_ += "}\n";
-        for (const auto& [name, value] : doc_.variables) {
-            out_ += "{\\*\\docvar {";
-            appendText(out_, name);
-            out_ += "}{";
-            appendText(out_, value);
-            out_ += "}}\n";
-        }
+        detail::appendVariables(out_, doc_.variables);
         const PageSetup& p = doc_.page;
         out_ += "\\paperw" + std::to_string(p.paperWidth) + "\\paperh" + std::to_string(p.paperHeight) + "\\margl" +
                 std::to_string(p.marginLeft) + "\\margr" + std::to_string(p.marginRight) + "\\margt" +
@@ -103,7 +95,7 @@ public:
             // Nothing to show, yet a paragraph's format so that a reader sees a font and size;
             // without \par it reads back as no paragraph at all.
             out_ += "\\pard\\ql";
-            appendFormat(*lastFormat_);
+            w.format(*w.lastFormat);
             out_ += '\n';
         }
         // A section break goes as a page break before what follows it: Word and LibreOffice
@@ -111,11 +103,13 @@ public:
         bool newPage = false;
         for (const Block& b : doc_.blocks) {
             if (const auto* para = std::get_if<Paragraph>(&b)) {
-                appendParagraph(*para, false, "\\par\n", newPage);
+                w.paragraph(*para, false, "\\par\n", newPage);
                 newPage = para->sectionBreak;
             } else {
-                appendTable(std::get<Table>(b), newPage);
-                newPage = false;
+                for (const Row& row : std::get<Table>(b).rows) {
+                    w.row(row, newPage);
+                    if (!row.cells.empty()) newPage = false;
+                }
             }
         }
         out_ += "}";
@@ -123,16 +117,10 @@ public:
     }
 
 private:
-    int fontNumber(const std::u16string& name) {
-        const auto [it, added] = fonts_.try_emplace(name, static_cast<int>(fonts_.size()));
-        if (added) fontOrder_.push_back(&it->first);
-        return it->second;
-    }
-
     void collectFonts(const Paragraph& p) {
         for (const Run& r : p.runs) {
             if (r.text.empty() && !r.isField()) continue;
-            fontNumber(r.font);
+            fonts_.number(r.font);
             if (!firstRun_ && !r.text.empty()) firstRun_ = &r;
         }
     }
@@ -147,93 +135,136 @@ private:
                 for (const Paragraph& p : cell.paragraphs) collectFonts(p);
     }
 
-    // Every run states its whole format: the label code rescales each \fs it finds.
-    void appendFormat(const Run& r) {
-        // A format that no written run carried (an empty paragraph's) takes the first font.
-        const auto font = fonts_.find(r.font);
-        out_ += "\\f" + std::to_string(font == fonts_.end() ? 0 : font->second) + "\\fs" + std::to_string(r.halfPoints);
-        out_ += r.bold ? "\\b" : "\\b0";
-        out_ += r.italic ? "\\i" : "\\i0";
-        out_ += r.underline ? "\\ul" : "\\ulnone";
-        out_ += ' ';
-    }
-
-    void appendParagraph(const Paragraph& p, bool inTable, const char* end, bool newPage = false) {
-        out_ += "\\pard";
-        if (inTable) out_ += "\\intbl";
-        if (newPage) out_ += "\\pagebb";
-        out_ += alignWord(p.align);
-        bool wrote = false;
-        for (const Run& r : p.runs) {
-            if (r.text.empty() && !r.isField()) continue;
-            appendFormat(r);
-            if (r.isField())
-                appendField(r);
-            else
-                appendText(out_, r.text);
-            lastFormat_ = &r;
-            wrote = true;
-        }
-        // An empty paragraph keeps the format before it, so its line has that height.
-        if (!wrote) appendFormat(*lastFormat_);
-        out_ += end;
-    }
-
-    // The field's instruction names it; a name with blanks, quotes or backslashes is quoted,
-    // with \" and \\ inside the quotes as field codes have them.
-    void appendField(const Run& r) {
-        std::u16string inst;
-        if (r.field == FieldKind::MergeField) {
-            inst = u"MERGEFIELD ";
-            const std::u16string& name = r.fieldName;
-            const bool quote = name.empty() || std::any_of(name.begin(), name.end(), [](char16_t c) {
-                                   return c <= u' ' || c == u'"' || c == u'\\';
-                               });
-            if (quote) inst += u'"';
-            for (const char16_t c : name) {
-                if (quote && (c == u'"' || c == u'\\')) inst += u'\\';
-                inst += c;
-            }
-            if (quote) inst += u'"';
-        } else {
-            inst = u"NEXT";
-        }
-        out_ += "{\\field{\\*\\fldinst ";
-        appendText(out_, inst);
-        out_ += "}{\\fldrslt ";
-        appendText(out_, r.text);
-        out_ += "}}";
-    }
-
-    // Cells at their exact edges: no gap between cells, no padding, no indent but the row's
-    // own, so that Word and LibreOffice lay the table out alike.
-    void appendTable(const Table& t, bool newPage) {
-        for (const Row& row : t.rows) {
-            out_ += "\\trowd\\trleft" + std::to_string(row.leftOffset) + "\\trrh" + std::to_string(row.height);
-            for (const Cell& cell : row.cells) out_ += "\\cellx" + std::to_string(cell.rightEdge);
-            out_ += "\\trgaph0\\trpaddl0\\trpaddr0\\trpaddt0\\trpaddb0\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3\n";
-            for (const Cell& cell : row.cells) {
-                if (cell.paragraphs.empty()) appendParagraph(Paragraph{}, true, "\\cell\n", newPage);
-                for (std::size_t i = 0; i < cell.paragraphs.size(); ++i)
-                    appendParagraph(cell.paragraphs[i], true, i + 1 < cell.paragraphs.size() ? "\\par\n" : "\\cell\n",
-                                    newPage && i == 0);
-                newPage = false;
-            }
-            out_ += "\\row\n";
-        }
-    }
-
     const Document& doc_;
     std::string out_;
-    std::map<std::u16string, int> fonts_;
-    std::vector<const std::u16string*> fontOrder_;
+    detail::FontNumbers fonts_;
     const Run* firstRun_ = nullptr;
-    const Run defaultRun_;
-    const Run* lastFormat_ = &defaultRun_;
 };
 
 }  // namespace
 
-std::string write(const Document& doc) { return Writer(doc).run(); }
+namespace detail {
+
+void FontNumbers::known(int number, const std::u16string& name) {
+    numbers_.try_emplace(name, number);
+    next_ = std::max(next_, number + 1);
+}
+
+int FontNumbers::number(const std::u16string& name) {
+    const auto [it, added] = numbers_.try_emplace(name, next_);
+    if (added) {
+        added_.emplace_back(next_, name);
+        ++next_;
+    }
+    return it->second;
+}
+
+int FontNumbers::find(const std::u16string& name) const {
+    const auto it = numbers_.find(name);
+    return it == numbers_.end() ? -1 : it->second;
+}
+
+void appendVariables(std::string& out, const std::vector<std::pair<std::u16string, std::u16string>>& variables) {
+    for (const auto& [name, value] : variables) {
+        out += "{\\*\\docvar {";
+        appendText(out, name);
+        out += "}{";
+        appendText(out, value);
+        out += "}}\n";
+    }
+}
+
+void appendFontEntry(std::string& out, int number, const std::u16string& name) {
+    out += "{\\f" + std::to_string(number) + familyWord(name) + "\\fcharset0 ";
+    appendText(out, name, true);
+    out += ";}";
+}
+
+void BlockWriter::text(std::u16string_view t) { appendText(out_, t, false, unicode_); }
+
+// Every run states its whole format: the label code rescales each \fs it finds.
+void BlockWriter::format(const Run& r) {
+    // A format that no written run carried (an empty paragraph's) takes the first font.
+    const int font = addFonts_ ? fonts_.number(r.font) : std::max(fonts_.find(r.font), 0);
+    out_ += "\\f" + std::to_string(font) + "\\fs" + std::to_string(r.halfPoints);
+    out_ += r.bold ? "\\b" : "\\b0";
+    out_ += r.italic ? "\\i" : "\\i0";
+    out_ += r.underline ? "\\ul" : "\\ulnone";
+    out_ += ' ';
+}
+
+void BlockWriter::paragraph(const Paragraph& p, bool inTable, const char* end, bool newPage, bool pard) {
+    if (pard) out_ += "\\pard";
+    if (inTable) out_ += "\\intbl";
+    if (newPage) out_ += "\\pagebb";
+    out_ += alignWord(p.align);
+    bool wrote = false;
+    for (const Run& r : p.runs) {
+        if (r.text.empty() && !r.isField()) continue;
+        format(r);
+        if (r.isField())
+            field(r);
+        else
+            text(r.text);
+        lastFormat = &r;
+        wrote = true;
+    }
+    // An empty paragraph keeps the format before it, so its line has that height.
+    if (!wrote) format(*lastFormat);
+    out_ += end;
+}
+
+// The field's instruction names it; a name with blanks, quotes or backslashes is quoted,
+// with \" and \\ inside the quotes as field codes have them.
+void BlockWriter::field(const Run& r) {
+    std::u16string inst;
+    if (r.field == FieldKind::MergeField) {
+        inst = u"MERGEFIELD ";
+        const std::u16string& name = r.fieldName;
+        const bool quote = name.empty() || std::any_of(name.begin(), name.end(), [](char16_t c) {
+                               return c <= u' ' || c == u'"' || c == u'\\';
+                           });
+        if (quote) inst += u'"';
+        for (const char16_t c : name) {
+            if (quote && (c == u'"' || c == u'\\')) inst += u'\\';
+            inst += c;
+        }
+        if (quote) inst += u'"';
+    } else {
+        inst = u"NEXT";
+    }
+    out_ += "{\\field{\\*\\fldinst ";
+    text(inst);
+    out_ += "}{\\fldrslt ";
+    text(r.text);
+    out_ += "}}";
+}
+
+void BlockWriter::cell(const Cell& c, bool newPage, bool pard) {
+    if (c.paragraphs.empty()) paragraph(Paragraph{}, true, "\\cell\n", newPage, pard);
+    for (std::size_t i = 0; i < c.paragraphs.size(); ++i)
+        paragraph(c.paragraphs[i], true, i + 1 < c.paragraphs.size() ? "\\par\n" : "\\cell\n", newPage && i == 0, pard);
+}
+
+// Cells at their exact edges: no gap between cells, no padding, no indent but the row's
+// own, so that Word and LibreOffice lay the table out alike.
+void BlockWriter::row(const Row& r, bool newPage) {
+    out_ += "\\trowd\\trleft" + std::to_string(r.leftOffset) + "\\trrh" + std::to_string(r.height);
+    for (const Cell& c : r.cells) out_ += "\\cellx" + std::to_string(c.rightEdge);
+    out_ += "\\trgaph0\\trpaddl0\\trpaddr0\\trpaddt0\\trpaddb0\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3\n";
+    for (const Cell& c : r.cells) {
+        cell(c, newPage);
+        newPage = false;
+    }
+    out_ += "\\row\n";
+}
+
+}  // namespace detail
+
+std::string write(const Document& doc) {
+    if (doc.source.text)
+        if (auto spliced = detail::splice(doc)) return std::move(*spliced);
+    return Writer(doc).run();
+}
 
 }  // namespace rtf

@@ -243,7 +243,8 @@ std::optional<rtf::Document> readDocumentFile(const QString& file, SourceError* 
     if (why == SourceError::None && !isRtfBytes(bytes) && !looksLikeText(bytes)) why = SourceError::NotText;
     if (error) *error = why;
     if (why != SourceError::None) return std::nullopt;
-    if (isRtfBytes(bytes)) return rtf::read(bytes.toStdString());
+    // Kept with its source: a save writes back what the word processor does not show.
+    if (isRtfBytes(bytes)) return rtf::readKeepingSource(bytes.toStdString());
     // Plain text: one paragraph a line.
     rtf::Document doc;
     QString textContent = decodeText(bytes);

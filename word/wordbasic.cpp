@@ -638,8 +638,11 @@ private:
                 answer = s.userAddress;
             else if (action == QLatin1String("cMSWordSmartCutPaste"))
                 answer = s.smartCutPaste ? QStringLiteral("1") : QStringLiteral("0");
-            else if (action.isEmpty())
-                return (void)runDataForm(app, d);  // no action: the data form of a list
+            else if (action.isEmpty()) {
+                // No action: the data form of a list, failing as the data form itself does.
+                if (!runDataForm(app, d)) throw CommandError(kNotAList);
+                return;
+            }
             else
                 return;
             d.setVariable(QStringLiteral("sMSWordActionResult$"), answer);

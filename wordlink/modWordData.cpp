@@ -63,6 +63,12 @@ void TellCannotSave(const QString& path) {
     MsgBox(LoadResString(605) + path + LoadResString(606), platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
+// The data form did not come: without this the question after it would ask about a form the
+// user never saw.
+void TellCannotShowAsList(const QString& path) {
+    MsgBox(LoadResString(629) + path + LoadResString(630), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
 }  // namespace
 
 int WordWindowCount() {
@@ -102,6 +108,24 @@ QString GetTemplateFieldFormat(QString& templatePath) {
     return format;
 }
 
+QString GetDataFileFieldFormat(const QString& dataFile) {
+    if (!NewWordBasic()) return {};
+    QString format;
+    if (!WordCall(wb::ScreenUpdating).failed()) {
+        RestoreMinimizedWord();
+        const int before = WordWindowCount();
+        if (!WordCall(wb::FileOpen, Args({dataFile})).failed()) {
+            platform::DispatchResult v = WordFunc(wb::GetDocumentVar, Args({kFieldFormatVar}));
+            if (!v.failed()) format = v.value.toString();
+            // The user's own open copy, with any unsaved changes, stays open.
+            if (WordWindowCount() != before) WordCall(wb::FileClose, Args({2}));
+        }
+    }
+    WordCall(wb::ScreenUpdating, Args({1}));
+    ReleaseWordBasic();
+    return format;
+}
+
 std::int16_t AskListComplete() {
     return static_cast<std::int16_t>(MsgBox(LoadResString(619) + gsCrLf + gsCrLf + LoadResString(620),
                                             platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_SYSTEMMODAL));
@@ -114,11 +138,9 @@ std::int16_t EditDataFileInWord(QString& templatePath, QString& dataFile) {
     [&] {
         if (WordCall(wb::ScreenUpdating).failed()) return;
         RestoreMinimizedWord();
-        bool alreadyOpen = false;
         if (FileExists(dataFile, false)) {
-            const int before = WordWindowCount();
+            // A list already open (one whose saving failed before, say) is activated as it stands.
             if (WordCall(wb::FileOpen, Args({dataFile})).failed()) return;
-            alreadyOpen = WordWindowCount() == before;
         } else {
             if (WordCall(wb::FileNew, Args({templatePath})).failed()) return;
             platform::DispatchResult format = WordFunc(wb::GetDocumentVar, Args({kFieldFormatVar}));
@@ -136,21 +158,24 @@ std::int16_t EditDataFileInWord(QString& templatePath, QString& dataFile) {
         WordAttachWizDOTFile();
         const QString form = gnWordVersion == 7 ? QStringLiteral("OrlixWizardApp") : QStringLiteral("MailMergeDataForm");
         std::int16_t answer = 0;
+        bool everShown = false;
         do {
             LockWord(false);
             ActivateWordWindow(WordWindowClass());
             const bool shown = !WordCall(wb::ToolsMacro, Args({form, true})).failed();
             BringWizardToFront();
-            // A form that could not be shown took no records: that is no success.
-            if (!shown) return;
+            if (!shown) TellCannotShowAsList(dataFile);
+            everShown = everShown || shown;
             answer = AskListComplete();
         } while (answer == platform::IDNO);
-        // A list the user had open stays open as it is, unsaved edits and all.
-        if (!alreadyOpen && WordCall(wb::FileClose, Args({1})).failed()) {
+        // Saved only when something changed; the typed records reach the file, also when the
+        // list was open before.
+        if (WordCall(wb::FileClose, Args({1})).failed()) {
             TellCannotSave(dataFile);
             return;
         }
-        result = 1;
+        // A form that never came took no records: that is no success.
+        result = everShown ? 1 : 0;
     }();
     WordCall(wb::ScreenUpdating, Args({1}));
     ReleaseWordBasic();

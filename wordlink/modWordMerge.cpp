@@ -212,6 +212,7 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
             if (count <= 0) {
                 desktop.setPointer(platform::Pointer::Default);
                 MsgBox(LoadResString(601) + dataFile + LoadResString(602), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+                gBuildError.told = true;
                 throw BuildFailed{};
             }
             labelRows = count / across + (count % across ? 1 : 0);
@@ -301,7 +302,7 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
     } catch (const BuildFailed&) {
         result = 0;
         const platform::DispatchResult& failure = LastWordFailure();
-        if (gBuildError.number == 0) gBuildError = BuildError{failure.error, failure.errorText};
+        if (gBuildError.number == 0 && !gBuildError.told) gBuildError = BuildError{failure.error, failure.errorText};
     }
     if (smartSwitchedOff && smartWasOn) SetSmartCutPaste(1);
     desktop.setPointer(platform::Pointer::Default);

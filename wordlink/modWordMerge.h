@@ -15,6 +15,7 @@ int BuildDocument(ProductRecord& product, QString& topText, QString& mainText, Q
 struct BuildError {
     long number = 0;
     QString text;
+    bool told = false;  // the build has told the user already
 };
 const BuildError& LastBuildError();
 // Attaches the data source to the active document, with its details (connection, query and
@@ -47,6 +48,9 @@ QString GetTemplateFieldFormat(QString& templatePath);
 std::int16_t EditDataFileInWord(QString& templatePath, QString& dataFile);
 // "Is the whole list entered?": 6 Yes, 7 No.
 std::int16_t AskListComplete();
+// The data file's own "FieldFormat$" (a list made by the wizard carries the format of its
+// fields): "" when it has none or Word fails. A document the user has open stays open as it is.
+QString GetDataFileFieldFormat(const QString& dataFile);
 // The source's field names into list, one a row in the source's order: 1 done, 0 a Word
 // failure, -1 the file cannot be attached as a data source.
 std::int16_t GetDataFieldNames(QString& dataFile, QString& details, vb::ListBox& list);

@@ -15,7 +15,8 @@ TEST(NameFilter, ShortNameVolumeTakesOnlyTheCharactersOfShortNames) {
     for (const QChar c : QStringLiteral(".azAZ09_^$~!#%&-{}()@'`"))
         EXPECT_TRUE(KeyPassesNameFilter(c.unicode(), 12)) << QString(c).toStdString();
     EXPECT_TRUE(KeyPassesNameFilter(8, 12));  // Backspace
-    for (const QChar c : QStringLiteral(" \\:/*?\"<>|+=[],;äÄé€«"))
+    // ı and ſ are no letters of a short name, though their upper case is I and S.
+    for (const QChar c : QStringLiteral(" \\:/*?\"<>|+=[],;äÄé€«ıſ\u212A"))
         EXPECT_FALSE(KeyPassesNameFilter(c.unicode(), 12)) << QString(c).toStdString();
     for (const int control : {0, 9, 13, 22, 27, 127}) EXPECT_FALSE(KeyPassesNameFilter(control, 12)) << control;
     // 13 is already a long-name volume.

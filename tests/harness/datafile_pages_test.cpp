@@ -129,6 +129,25 @@ TEST(DataFilePage, OpenThroughTheWordProcessor) {
     }
 }
 
+TEST(DataFilePage, AFileWhoseNameHoldsATabIsRefusedAtTheOpenAndNotStored) {
+    // The recent files join an entry's parts with Tabs: stored, it would never be listed.
+    auto h = OnDataFilePage([](harness::Harness& h) {
+        return "file \"data/a\\tb.txt\" \"Nimi\\r\\nAino\\r\\n\"\nfile \"data/c.txt\" \"Nimi\\r\\nBo\\r\\n\"\n" +
+               Recent("MRUList", "a") + Recent("a", h.path("data/c.txt"));
+    });
+    const QString file = h->path("data/a\tb.txt");
+    ASSERT_EQ(h->run("open-data " + Quote(file) + "\nclick frm04.cmdOpen\nexpect page \"frm04\"\nexpect foreground \"frm04\"\n"
+                     "expect frm04.List1.ListCount \"1\"\nexpect frm04.List1.ListIndex \"0\"\n"),
+              0)
+        << h->logText().toStdString();
+    EXPECT_TRUE(h->logText().contains("style=48 text=" + Quote("Ohjattu toiminto ei voi käyttää tiedostoa '" + file +
+                                                                "', koska sen nimessä tai kansion nimessä on sarkainmerkki. "
+                                                                "Nimeä tiedosto tai kansio uudelleen ilman sarkainta.")))
+        << h->logText().toStdString();
+    EXPECT_FALSE(h->logText().contains("registry set HKCU \"Software\\Orlix\\Orlix Wizard\\CurrentVersion\\Program\\MRU"))
+        << h->logText().toStdString();
+}
+
 TEST(DataFilePage, ChoosingAListedFileAgainKeepsItsLetterAndReplacesItsDetails) {
     auto h = OnDataFilePage([](harness::Harness& h) {
         return "file \"data/a.txt\" \"Nimi\\r\\nAino\\r\\n\"\nfile \"data/b.txt\" \"Nimi\\r\\nBo\\r\\n\"\n" +
@@ -311,7 +330,7 @@ QStringList OpenListNames(const QString& path) {
     return names;
 }
 
-TEST(DataFilePage, AListOpenWithUnsavedEditsIsUsedAsItStandsAndLeftOpen) {
+TEST(DataFilePage, AListOpenWithUnsavedEditsIsUsedAsItStandsAndSavedAfterTheDataForm) {
     auto h = WithList(ListDocument("0 1"));
     const QString list = h->path("data/lista.doc");
     const QString onDisk = FileText(list);
@@ -327,16 +346,22 @@ TEST(DataFilePage, AListOpenWithUnsavedEditsIsUsedAsItStandsAndLeftOpen) {
     typed.cells.front().paragraphs.front().runs.front().text = u"Eino";
     table->rows.push_back(typed);
     open->modified = true;
-    // Next asks the open list for its field format; View fills it in the data form.
+    // Next asks the open list for its field format and leaves it open as it is.
     ASSERT_EQ(h->run("click frm04.cmdNext\nexpect page \"frm09\"\nexpect word.documents \"2\"\n"
-                     "click frm09.cmdBack\nexpect page \"frm04\"\nclick frm04.cmdView\nexpect foreground \"dataform\"\n"
-                     "data-form \"Cid\" \"Polku 3\"\nanswer Yes\ndata-form close\n"
-                     "expect page \"frm04\"\nexpect word.documents \"2\"\n"),
+                     "click frm09.cmdBack\nexpect page \"frm04\"\n"),
               0)
         << h->logText().toStdString();
-    EXPECT_EQ(OpenListNames(list), (QStringList{"Nimi", "Aino", "Eino", "Cid"}));
+    EXPECT_EQ(OpenListNames(list), (QStringList{"Nimi", "Aino", "Eino"}));
     EXPECT_EQ(FileText(list), onDisk);
-    EXPECT_FALSE(h->logText().contains("document saved")) << h->logText().toStdString();
+    // View fills it in the data form; after Yes it is saved and closed as any list is.
+    ASSERT_EQ(h->run("click frm04.cmdView\nexpect foreground \"dataform\"\n"
+                     "data-form \"Cid\" \"Polku 3\"\nanswer Yes\ndata-form close\n"
+                     "expect page \"frm04\"\nexpect word.documents \"1\"\n"),
+              0)
+        << h->logText().toStdString();
+    EXPECT_EQ(OpenListNames(list), QStringList{});
+    const QString saved = FileText(list);
+    EXPECT_TRUE(saved.contains("Aino") && saved.contains("Eino") && saved.contains("Cid")) << saved.toStdString();
 }
 
 TEST(DataFilePage, ViewOfAListDeletedMeanwhileMakesNoEmptyList) {
@@ -346,8 +371,11 @@ TEST(DataFilePage, ViewOfAListDeletedMeanwhileMakesNoEmptyList) {
               0)
         << h->logText().toStdString();
     EXPECT_EQ(FileText(h->path("data/lista.doc")), "<missing>");
-    EXPECT_TRUE(h->logText().contains("Ohjattu Orlix-toiminto ei löydä tiedostoa '" + h->path("data/lista.doc")))
+    // Told as a list that is missing, not as a part of the wizard to install again.
+    EXPECT_TRUE(h->logText().contains("style=48 text=\"Luetteloa '" + h->path("data/lista.doc") +
+                                      "' ei löydy. Se on ehkä poistettu tai siirretty toiseen paikkaan.\" -> OK"))
         << h->logText().toStdString();
+    EXPECT_FALSE(h->logText().contains("asennettava")) << h->logText().toStdString();
 }
 
 }  // namespace

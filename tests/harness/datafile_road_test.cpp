@@ -78,8 +78,11 @@ TEST(DataFileRoad, ASourceWithoutRecordsIsToldNotBuiltAsAnEmptySheet) {
                     "expect ended \"False\"\nexpect page \"frm07\"\nexpect foreground \"frm07\"\nexpect word.enabled \"False\"\n"),
               0)
         << h.logText().toStdString();
-    EXPECT_TRUE(h.logText().contains("text=\"Ohjattu toiminto ei voinut avata tiedostoa '" + h.path("data/tyhja.txt") +
-                                     "', koska se ei sisältänyt kelvollista tietokantaa.\""))
+    // One message: the build's own, and no "Error #" after it.
+    const QStringList messages = h.log().filter(QRegularExpression("^message "));
+    ASSERT_EQ(messages.size(), 1) << h.logText().toStdString();
+    EXPECT_TRUE(messages.front().contains("text=\"Ohjattu toiminto ei voinut avata tiedostoa '" + h.path("data/tyhja.txt") +
+                                          "', koska se ei sisältänyt kelvollista tietokantaa.\""))
         << h.logText().toStdString();
     EXPECT_FALSE(h.logText().contains("word 676(")) << h.logText().toStdString();
 }

@@ -96,6 +96,18 @@ TEST(NewListPage, NamesThatNoListMayHave) {
     EXPECT_EQ(QDir(h->path("docs")).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
 }
 
+TEST(NewListPage, AFolderWhoseNameHoldsATabIsRefused) {
+    auto h = OnNewListPage("file \"docs/a\\tb/x\" \"\"\n");
+    const QString path = h->path("docs/a\tb/Lista.doc");
+    ASSERT_EQ(h->run("save-as " + Q(path) + "\nclick frm08.cmdSave\nclick frm08.cmdNext\nexpect page \"frm08\"\n"), 0)
+        << h->logText().toStdString();
+    EXPECT_EQ(Messages(*h), QStringList{Warning("Ohjattu toiminto ei voi käyttää tiedostoa '" + path +
+                                                "', koska sen nimessä tai kansion nimessä on sarkainmerkki. Nimeä tiedosto tai "
+                                                "kansio uudelleen ilman sarkainta.")});
+    EXPECT_FALSE(h->logText().contains("MRU Data Files")) << h->logText().toStdString();
+    EXPECT_FALSE(h->logText().contains("word 79(")) << h->logText().toStdString();
+}
+
 TEST(NewListPage, SaveAsChosenAndCancelled) {
     auto h = OnNewListPage("file \"data/x\" \"\"\n");
     const QString chosen = h->path("data/Listat.doc");

@@ -114,6 +114,31 @@ TEST(SamplePage, AListFromAnotherTemplateShowsItsOwnFormat) {
         << h->logText().toStdString();
 }
 
+TEST(SamplePage, AListMadeByTheWizardIsLaidOutByItsOwnFormatWhateverTheProduct) {
+    // An address list made from the address sample document; then a name-badge product and the
+    // same list from the data-file page: the sample is the list's, also when the name list's
+    // sample document is missing.
+    for (const bool templateMissing : {false, true}) {
+        SCOPED_TRACE(templateMissing);
+        auto h = OnNewListPage();
+        ASSERT_EQ(h->run(MakeList("Osoitteet", {{"Eero", "Koski", "", "Tie 2", "", "Oulu", "FI", "90100"}}) +
+                         "click frm09.cmdBack\nclick frm08.cmdBack\nclick frm03.cmdBack\nexpect page \"frm02\"\n"
+                         "select frm02.List1 \"N4008\\tNimikortti 59,3 x 85,7 mm, 8/arkki\"\nclick frm02.cmdNext\n"
+                         "click frm03.opt(0)\nclick frm03.cmdNext\nexpect page \"frm04\"\n" +
+                         (templateMissing ? "delete \"program/SLNEN.DOC\"\n" : "") +
+                         "select frm04.List1 0\nclick frm04.cmdNext\nexpect page \"frm09\"\nexpect ended \"False\"\n"
+                         "expect frm09.lblRecord.Caption \"Eero Koski\\r\\nTie 2\\r\\nOulu, FI 90100\"\n"
+                         "expect gWizard.sFieldFormat \"0 1\\r\\n2\\r\\n3\\r\\n4\\r\\n5, 6 7\"\n"
+                         "click frm09.cmdNext\nexpect page \"frm06\"\nexpect gWizard.sFieldText " +
+                         Q("«FirstName» «LastName»" + kCrLf + "«Company»" + kCrLf + "«Address1»" + kCrLf + "«Address2»" + kCrLf +
+                           "«City», «State» «PostalCode»") +
+                         "\n"),
+                  0)
+            << h->logText().toStdString();
+        EXPECT_FALSE(h->logText().contains("SLNEN.DOC")) << h->logText().toStdString();
+    }
+}
+
 TEST(SamplePage, ADigitWithoutAFieldBecomesNothingInTheDocument) {
     auto h = OnNewListPage(Sample({"Etunimi", "Sukunimi"}, "0 5 1"));
     ASSERT_EQ(h->run(MakeList("Puuttuva", {{"Aino", "Virtanen"}}) + "expect frm09.lblRecord.Caption \"Aino  Virtanen\"\n"
