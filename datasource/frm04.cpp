@@ -155,6 +155,7 @@ bool frm04::GetNewDataFile(QString& sFile) {
     MoveFormOffScreen(*this);
     LockWord(false);
     bool chosen = false;
+    bool refused = false;
     bool carrier = false;
     QString file;
     // Any Word failure counts as no choice; the carrier goes and the page comes back.
@@ -180,6 +181,8 @@ bool frm04::GetNewDataFile(QString& sFile) {
                     const QString details = gsTab + connection + gsTab + sql + gsTab + sql1;
                     if (details.size() > 3) file += details;
                     chosen = ok;
+                } else if (!err.failed()) {
+                    refused = true;  // the file chosen is no data source
                 }
             }
         }
@@ -189,6 +192,7 @@ bool frm04::GetNewDataFile(QString& sFile) {
     ReleaseWordBasic();
     BringWizardToFront();
     desktop.setPointer(platform::Pointer::Default);
+    if (refused) MsgBox(LoadResString(615), platform::MB_OK | platform::MB_ICONEXCLAMATION);
     if (chosen) sFile = file;
     return chosen;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The rich-text model of label texts and of the word processor's documents, and its RTF
 // reader and writer. Standard library only; text is UTF-16 as the program holds it.
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -88,7 +91,45 @@ Run nextRecordField(Run format = {});
 
 // Reads an RTF text. Never throws and never fails: a damaged or hostile text gives what could
 // be read. Unknown control words and {\*...} destinations are skipped.
-Document read(const std::string& rtfText);
+Document read(std::string_view rtfText);
+
+// What a document the word processor opens, and a data source, may hold: a text of at most
+// 64 MB, tables of at most two million cells (besides a list's header row of at most 255
+// fields), and a model that takes at most kMaxModelPerByte times the text's own size (past a
+// small allowance), so that no text can take memory far beyond its size.
+inline constexpr std::size_t kMaxBytes = std::size_t{64} * 1024 * 1024;
+inline constexpr std::size_t kMaxFields = 255;
+inline constexpr std::size_t kMaxCells = 2'000'000;
+inline constexpr std::size_t kMaxModelPerByte = 8;
+inline constexpr std::size_t kModelAllowance = std::size_t{4} * 1024 * 1024;
+
+// The memory a model read from a text of textBytes may take, charged as it is built.
+class ModelBudget {
+public:
+    explicit ModelBudget(std::size_t textBytes) : left_(kModelAllowance + kMaxModelPerByte * textBytes) {}
+    static ModelBudget unlimited() { return ModelBudget(); }
+    // False, and from then on always, once the charges pass the budget.
+    bool charge(std::size_t bytes) {
+        if (bytes > left_) exceed();
+        left_ -= exceeded_ ? left_ : bytes;
+        return !exceeded_;
+    }
+    void exceed() { exceeded_ = true; }
+    bool exceeded() const { return exceeded_; }
+    // What the model's pieces cost, roughly as allocated.
+    static constexpr std::size_t kRun = sizeof(Run) + 64;
+    static constexpr std::size_t kParagraph = sizeof(Paragraph) + sizeof(Block) + 16;
+    static constexpr std::size_t kCell = sizeof(Cell) + 16;
+
+private:
+    ModelBudget() : left_(~std::size_t{0}) {}
+    std::size_t left_;
+    bool exceeded_ = false;
+};
+
+// Reads an RTF text as read() does when it stays within those bounds; nullopt when not, found
+// before it takes more than its budget.
+std::optional<Document> readWithinBounds(std::string_view rtfText);
 // Writes a complete RTF document: a font table of the fonts used, \fs for every run, the
 // document variables as \docvar, page set-up, tables as \trowd ... \cell ... \row with exact
 // edges and no cell padding, fields as {\field{\*\fldinst MERGEFIELD name}{\fldrslt «name»}}.

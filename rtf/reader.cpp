@@ -114,13 +114,17 @@ int clampTo(long long v, long long lo, long long hi) { return static_cast<int>(s
 
 class Reader {
 public:
-    explicit Reader(std::string_view in) : in_(in) {
+    explicit Reader(std::string_view in, bool bounded = false)
+        : in_(in), budget_(bounded ? ModelBudget(in.size()) : ModelBudget::unlimited()), bounded_(bounded) {
         stack_.emplace_back();
         stack_.back().fresh = false;  // outside every group nothing is a destination
     }
 
+    // Whether the text went beyond the bounds of a document (when read bounded).
+    bool beyondBounds() const { return budget_.exceeded(); }
+
     Document run() {
-        while (pos_ < in_.size()) {
+        while (pos_ < in_.size() && !budget_.exceeded()) {
             const auto c = static_cast<unsigned char>(in_[pos_++]);
             switch (c) {
             case '{': openGroup(); break;
@@ -180,7 +184,10 @@ private:
         if (closed.opensInst) fields_[closed.field].kind = parseInstruction(fields_[closed.field]);
         if (closed.opensField) finishField(closed.field);
         if (closed.opensDocVar) {
-            if (docVarParts_ > 0) doc_.variables.emplace_back(std::move(docName_), std::move(docValue_));
+            if (docVarParts_ > 0) {
+                budget_.charge(ModelBudget::kRun + 2 * (docName_.size() + docValue_.size()));
+                doc_.variables.emplace_back(std::move(docName_), std::move(docValue_));
+            }
             docName_.clear();
             docValue_.clear();
             docVarParts_ = 0;
@@ -450,8 +457,10 @@ private:
     void commitFont() {
         const std::size_t first = fontName_.find_first_not_of(u' ');
         const std::size_t last = fontName_.find_last_not_of(u' ');
-        if (fontEntry_ >= 0 && first != std::u16string::npos)
+        if (fontEntry_ >= 0 && first != std::u16string::npos) {
             fonts_.insert_or_assign(fontEntry_, fontName_.substr(first, last - first + 1));
+            budget_.charge(ModelBudget::kRun);
+        }
         fontEntry_ = -1;
         fontName_.clear();
     }
@@ -531,6 +540,7 @@ private:
             r.field = f.kind;
             r.fieldName = f.kind == FieldKind::MergeField ? std::move(f.name) : std::u16string();
             r.text = std::move(f.result);
+            budget_.charge(ModelBudget::kRun + 2 * r.text.size() + 2 * r.fieldName.size());
             para_.runs.push_back(std::move(r));
             lastAlign_ = top().align;
             lastInTable_ = top().inTable;
@@ -551,8 +561,10 @@ private:
             r.italic = s.italic;
             r.underline = s.underline;
             runs.push_back(std::move(r));
+            budget_.charge(ModelBudget::kRun);
         }
         runs.back().text += c;
+        budget_.charge(2);
         lastAlign_ = s.align;
         lastInTable_ = s.inTable;
         lastPageBreak_ = s.pageBreakBefore;
@@ -570,6 +582,7 @@ private:
     }
 
     void endParagraph() {
+        budget_.charge(ModelBudget::kParagraph);
         State& s = top();
         s.fresh = false;
         para_.align = s.align;
@@ -584,6 +597,8 @@ private:
     }
 
     void closeCell(bool withCurrent) {
+        if (bounded_ && ++cells_ > kMaxCells + kMaxFields) budget_.exceed();
+        budget_.charge(ModelBudget::kCell + (withCurrent ? ModelBudget::kParagraph : 0));
         if (withCurrent) {
             cellParas_.push_back(std::move(para_));
             para_ = Paragraph{};
@@ -639,6 +654,9 @@ private:
     }
 
     std::string_view in_;
+    ModelBudget budget_;
+    bool bounded_;
+    std::size_t cells_ = 0;
     std::size_t pos_ = 0;
     std::vector<State> stack_;
     std::size_t overflow_ = 0;  // groups opened beyond kMaxDepth
@@ -668,6 +686,14 @@ private:
 
 }  // namespace
 
-Document read(const std::string& rtfText) { return Reader(rtfText).run(); }
+Document read(std::string_view rtfText) { return Reader(rtfText).run(); }
+
+std::optional<Document> readWithinBounds(std::string_view rtfText) {
+    if (rtfText.size() > kMaxBytes) return std::nullopt;
+    Reader reader(rtfText, true);
+    Document doc = reader.run();
+    if (reader.beyondBounds()) return std::nullopt;
+    return doc;
+}
 
 }  // namespace rtf

@@ -1,5 +1,6 @@
 #include "word/render.h"
 
+#include <QFile>
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
@@ -8,7 +9,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTextCharFormat>
-#include <QTemporaryFile>
 #include <QTextLayout>
 #include <algorithm>
 #include <atomic>
@@ -16,11 +16,11 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 
+#include "platform/files.h"
 #include "word/application.h"
 
 namespace word {
@@ -1019,42 +1019,23 @@ namespace {
 // when it is complete: QPrinter reports no failed write, so the finished file is read back
 // for the end of file mark first. A failed print leaves the old file as it was.
 bool writePdf(const rtf::Document& doc, const QString& path, const QString& title) {
-    QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
-    if (!temp.open()) return false;
-    temp.close();
-    const PageRenderer pages(doc);
-    bool printed;
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(temp.fileName());
-        printer.setCreator(QStringLiteral("Orlix Word"));
-        printer.setDocName(title);
-        setUpPrinter(printer, pages);
-        printed = pages.print(printer);
-    }
-    QFile written(temp.fileName());
-    if (!printed || !written.open(QIODevice::ReadWrite)) return false;
-    const qint64 size = written.size();
-    const SaveFault& fault = saveFault();
-    // The file gets the old one's permissions, or a new file's (the temporary one has the owner's only).
-    struct stat old {};
-    mode_t mode;
-    if (::stat(QFile::encodeName(path).constData(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode = ::umask(0);
-        ::umask(mode);
-        mode = 0666 & ~mode;
-    }
-    const bool whole = size > 0 && written.seek(std::max<qint64>(0, size - 16)) && written.read(16).contains("%%EOF") &&
-                       (!fault || fault(SaveStep::Commit, size)) && ::fchmod(written.handle(), mode) == 0 &&
-                       ::fsync(written.handle()) == 0;
-    written.close();
-    if (!whole || ::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return false;
-    temp.setAutoRemove(false);
-    return true;
+    return platform::saveThroughTemporary(path, [&](const QString& temporary) {
+        const PageRenderer pages(doc);
+        bool printed;
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(temporary);
+            printer.setCreator(QStringLiteral("Orlix Word"));
+            printer.setDocName(title);
+            setUpPrinter(printer, pages);
+            printed = pages.print(printer);
+        }
+        QFile written(temporary);
+        if (!printed || !written.open(QIODevice::ReadOnly)) return false;
+        const qint64 size = written.size();
+        return size > 0 && written.seek(std::max<qint64>(0, size - 16)) && written.read(16).contains("%%EOF");
+    });
 }
 }  // namespace
 

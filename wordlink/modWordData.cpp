@@ -18,6 +18,8 @@ namespace {
 
 const QString kFieldFormatVar = QStringLiteral("FieldFormat$");
 
+QString gsSourceRefusal;
+
 // The fields of the data source, and with values given the current record's values.
 std::int16_t ReadDataSource(QString& dataFile, QString& details, vb::ListBox& names, vb::ListBox* values) {
     platform::Desktop& desktop = platform::Desktop::get();
@@ -25,10 +27,12 @@ std::int16_t ReadDataSource(QString& dataFile, QString& details, vb::ListBox& na
     std::int16_t result = 0;
     bool carrier = false;
     desktop.setPointer(platform::Pointer::Hourglass);
+    gsSourceRefusal.clear();
     if (!WordCall(wb::ScreenUpdating).failed() && !WordCall(wb::FileNew).failed()) {
         carrier = true;
         if (!AttachDataSource(dataFile, details)) {
             result = -1;
+            gsSourceRefusal = LastWordFailure().errorText;
         } else {
             platform::DispatchResult count = WordFunc(wb::CountMergeFields);
             result = count.failed() ? 0 : 1;
@@ -63,7 +67,15 @@ void TellCannotSave(const QString& path) {
     MsgBox(LoadResString(605) + path + LoadResString(606), platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
+// The file named, and what the word processor said of it.
+void TellCannotOpen(const QString& path, const QString& reason) {
+    MsgBox(LoadResString(601) + path + LoadResString(602) + (reason.isEmpty() ? QString() : gsCrLf + gsCrLf + reason),
+           platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
 }  // namespace
+
+QString DataSourceRefusal() { return gsSourceRefusal.isEmpty() ? QString() : gsCrLf + gsCrLf + gsSourceRefusal; }
 
 int WordWindowCount() {
     int n = 0;
@@ -139,10 +151,16 @@ std::int16_t EditDataFileInWord(QString& templatePath, QString& dataFile) {
         do {
             LockWord(false);
             ActivateWordWindow(WordWindowClass());
-            const bool shown = !WordCall(wb::ToolsMacro, Args({form, true})).failed();
+            const platform::DispatchResult run = WordCall(wb::ToolsMacro, Args({form, true}));
             BringWizardToFront();
-            // A form that could not be shown took no records: that is no success.
-            if (!shown) return;
+            // A form that could not be shown took no records: that is no success. The user is
+            // told why (a document that is no list, a list beyond a data source's bounds), and
+            // the list opened for the form is closed, unchanged.
+            if (run.failed()) {
+                TellCannotOpen(dataFile, run.errorText);
+                if (!alreadyOpen) WordCall(wb::FileClose, Args({1}));
+                return;
+            }
             answer = AskListComplete();
         } while (answer == platform::IDNO);
         // A list the user had open stays open as it is, unsaved edits and all.
