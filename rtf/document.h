@@ -92,6 +92,14 @@ Run nextRecordField(Run format = {});
 // Reads an RTF text. Never throws and never fails: a damaged or hostile text gives what could
 // be read. Unknown control words and {\*...} destinations are skipped.
 Document read(std::string_view rtfText);
+// Writes a complete RTF document: a font table of the fonts used, \fs for every run, the
+// document variables as \docvar, page set-up, tables as \trowd ... \cell ... \row with exact
+// edges and no cell padding, fields as {\field{\*\fldinst MERGEFIELD name}{\fldrslt «name»}}.
+std::string write(const Document& doc);
+
+// Windows-1252 for RTF's \'hh: the byte for a character (0 when it has none), and back.
+unsigned char toCp1252(char16_t c);
+char16_t fromCp1252(unsigned char b);
 
 // What a document the word processor opens, and a data source, may hold: a text of at most
 // 64 MB, tables of at most two million cells (besides a list's header row of at most 255
@@ -103,10 +111,18 @@ inline constexpr std::size_t kMaxCells = 2'000'000;
 inline constexpr std::size_t kMaxModelPerByte = 8;
 inline constexpr std::size_t kModelAllowance = std::size_t{4} * 1024 * 1024;
 
+struct Bounds {
+    std::size_t bytes = kMaxBytes;
+    std::size_t cells = kMaxCells + kMaxFields;
+    std::size_t modelPerByte = kMaxModelPerByte;
+    std::size_t modelAllowance = kModelAllowance;
+};
+
 // The memory a model read from a text of textBytes may take, charged as it is built.
 class ModelBudget {
 public:
-    explicit ModelBudget(std::size_t textBytes) : left_(kModelAllowance + kMaxModelPerByte * textBytes) {}
+    explicit ModelBudget(std::size_t textBytes, const Bounds& bounds = {})
+        : left_(bounds.modelAllowance + bounds.modelPerByte * textBytes) {}
     static ModelBudget unlimited() { return ModelBudget(); }
     // False, and from then on always, once the charges pass the budget.
     bool charge(std::size_t bytes) {
@@ -127,16 +143,8 @@ private:
     bool exceeded_ = false;
 };
 
-// Reads an RTF text as read() does when it stays within those bounds; nullopt when not, found
+// Reads an RTF text as read() does when it stays within the bounds; nullopt when not, found
 // before it takes more than its budget.
-std::optional<Document> readWithinBounds(std::string_view rtfText);
-// Writes a complete RTF document: a font table of the fonts used, \fs for every run, the
-// document variables as \docvar, page set-up, tables as \trowd ... \cell ... \row with exact
-// edges and no cell padding, fields as {\field{\*\fldinst MERGEFIELD name}{\fldrslt «name»}}.
-std::string write(const Document& doc);
-
-// Windows-1252 for RTF's \'hh: the byte for a character (0 when it has none), and back.
-unsigned char toCp1252(char16_t c);
-char16_t fromCp1252(unsigned char b);
+std::optional<Document> readWithinBounds(std::string_view rtfText, const Bounds& bounds = {});
 
 }  // namespace rtf

@@ -114,8 +114,10 @@ int clampTo(long long v, long long lo, long long hi) { return static_cast<int>(s
 
 class Reader {
 public:
-    explicit Reader(std::string_view in, bool bounded = false)
-        : in_(in), budget_(bounded ? ModelBudget(in.size()) : ModelBudget::unlimited()), bounded_(bounded) {
+    explicit Reader(std::string_view in, const Bounds* bounds = nullptr)
+        : in_(in),
+          budget_(bounds ? ModelBudget(in.size(), *bounds) : ModelBudget::unlimited()),
+          maxCells_(bounds ? bounds->cells : ~std::size_t{0}) {
         stack_.emplace_back();
         stack_.back().fresh = false;  // outside every group nothing is a destination
     }
@@ -597,7 +599,7 @@ private:
     }
 
     void closeCell(bool withCurrent) {
-        if (bounded_ && ++cells_ > kMaxCells + kMaxFields) budget_.exceed();
+        if (++cells_ > maxCells_) budget_.exceed();
         budget_.charge(ModelBudget::kCell + (withCurrent ? ModelBudget::kParagraph : 0));
         if (withCurrent) {
             cellParas_.push_back(std::move(para_));
@@ -655,7 +657,7 @@ private:
 
     std::string_view in_;
     ModelBudget budget_;
-    bool bounded_;
+    std::size_t maxCells_;
     std::size_t cells_ = 0;
     std::size_t pos_ = 0;
     std::vector<State> stack_;
@@ -688,9 +690,9 @@ private:
 
 Document read(std::string_view rtfText) { return Reader(rtfText).run(); }
 
-std::optional<Document> readWithinBounds(std::string_view rtfText) {
-    if (rtfText.size() > kMaxBytes) return std::nullopt;
-    Reader reader(rtfText, true);
+std::optional<Document> readWithinBounds(std::string_view rtfText, const Bounds& bounds) {
+    if (rtfText.size() > bounds.bytes) return std::nullopt;
+    Reader reader(rtfText, &bounds);
     Document doc = reader.run();
     if (reader.beyondBounds()) return std::nullopt;
     return doc;

@@ -380,6 +380,16 @@ public:
 
 private:
     qreal bottom() const { return r_.body_.bottom(); }
+
+    // A page laid out keeps only what it holds: a long document keeps every page.
+    void finishPage(Page& page) {
+        page.cellsEnd = r_.cells_.size();
+        page.fragments.shrink_to_fit();
+        page.runs.shrink_to_fit();
+        page.glyphs.shrink_to_fit();
+        page.xs.shrink_to_fit();
+        page.ys.shrink_to_fit();
+    }
     bool atTop() const { return y_ <= r_.body_.top(); }
 
     // False when the page limit is reached: the rest is not laid out.
@@ -390,7 +400,7 @@ private:
                 r_.truncated_ = true;
                 return false;
             }
-            r_.pages_.back().cellsEnd = r_.cells_.size();
+            finishPage(r_.pages_.back());
         }
         r_.pages_.emplace_back();
         r_.pages_.back().cellsBegin = r_.cells_.size();
@@ -832,7 +842,7 @@ void PageRenderer::Layout::run() {
             this->table(std::get<rtf::Table>(b), table++);
         breakBefore = p && p->sectionBreak;
     }
-    r_.pages_.back().cellsEnd = r_.cells_.size();
+    finishPage(r_.pages_.back());
     pool_.reset();
 }
 
