@@ -674,19 +674,34 @@ TEST_F(MainWindowRender, TheViewReadsTheDocumentInPlaceAndLaysItOutAgainOnlyAfte
     word::Document& doc = *app->active();
     const PageRenderer* shown = view->pages();
     ASSERT_NE(shown, nullptr);
+    const int layouts = view->layouts();
     // Moves and variables change nothing that is shown.
     word::DocumentEditor(doc).endOfDocument();
     doc.setVariable("PrintPreview", "0");
     app->refresh();
     EXPECT_EQ(view->pages(), shown);
+    EXPECT_EQ(view->layouts(), layouts);
 
     {
         word::DocumentEditor ed(doc);
         for (int i = 0; i < 80; ++i) ed.insert({Para(u"rivi"), rtf::Paragraph{}});
     }
     app->refresh();
-    EXPECT_NE(view->pages(), shown);
     EXPECT_GT(view->pageCount(), 1);
+    EXPECT_EQ(view->layouts(), layouts + 1);
+}
+
+// A long document closed is let go at once, content and pages, not at the next paint: the
+// memory is free for what comes next (a list read again as a data source).
+TEST_F(MainWindowRender, AClosedDocumentIsLetGoAtOnce) {
+    word::PageView* view = mainWindow()->pageView();
+    ASSERT_NE(view->pages(), nullptr);
+    const std::weak_ptr<word::Document> closed = app->shared(app->active());
+    app->newDocument();
+    app->activate(closed.lock().get());
+    ASSERT_NE(view->pages(), nullptr);
+    app->closeActive();
+    EXPECT_TRUE(closed.expired());
 }
 
 TEST_F(MainWindowRender, WhileTheScreenDoesNotUpdateTheViewPaintsNothingOfAChangedOrClosedDocument) {
