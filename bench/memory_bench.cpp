@@ -42,23 +42,6 @@ QStringList ListRecord(int i) {
             QString::number(20000 + i % 900)};
 }
 
-// A list as the word processor writes one: a table whose first row names the fields.
-QByteArray WizardList(int records) {
-    rtf::Table t;
-    auto row = [](const QStringList& texts) {
-        rtf::Row r;
-        for (int c = 0; c < texts.size(); ++c)
-            r.cells.push_back(rtf::Cell{{rtf::Paragraph{{rtf::Run{.text = texts[c].toStdU16String()}}}}, 1200 * (c + 1)});
-        return r;
-    };
-    t.rows.push_back(row(kFields));
-    for (int i = 1; i <= records; ++i) t.rows.push_back(row(ListRecord(i)));
-    rtf::Document d;
-    d.blocks.emplace_back(std::move(t));
-    const std::string bytes = rtf::write(d);
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 // A list as another word processor writes one: a style and colour table, each cell's
 // paragraph and character properties spelt out.
 QByteArray ForeignList(int records) {
@@ -130,7 +113,7 @@ struct Fixtures {
     qint64 records = 0;
     Fixtures() {
         constexpr int kWizardRecords = 47600;  // some 26 MB
-        wizardList = WriteFixture(dir.filePath(QStringLiteral("lista.doc")), WizardList(kWizardRecords));
+        wizardList = WriteFixture(dir.filePath(QStringLiteral("lista.doc")), ListDocument(kFields, kWizardRecords, ListRecord, 1200));
         // Its name tells the last record, which the road reads back.
         constexpr int kForeignRecords = 75000;  // some 48 MB
         foreignList = WriteFixture(dir.filePath(QStringLiteral("muu-%1.rtf").arg(kForeignRecords)), ForeignList(kForeignRecords));

@@ -65,6 +65,7 @@ struct Row {
 struct Table {
     std::vector<Row> rows;
     bool operator==(const Table&) const = default;
+    std::size_t cellCount() const;
 };
 
 using Block = std::variant<Paragraph, Table>;
@@ -83,6 +84,8 @@ struct Document {
     bool operator==(const Document&) const = default;
     // The plain text: paragraphs separated by CR LF; cells of a row by Tab, rows by CR LF.
     std::u16string plainText() const;
+    // The cells of all its tables.
+    std::size_t cellCount() const;
 };
 
 // A merge field of that name, shown as «name», and a next-record field, in the given format.

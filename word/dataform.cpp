@@ -262,10 +262,8 @@ void DataForm::done(int r) {
 bool listWithinBounds(const Document& doc) {
     const rtf::Table* t = listTable(doc);
     if (!t) return true;
-    const std::size_t fields = t->rows.front().cells.size();
-    std::size_t cells = 0;
-    for (const rtf::Row& r : t->rows) cells += r.cells.size();
-    return fields <= static_cast<std::size_t>(kMaxFields) && cells <= static_cast<std::size_t>(kMaxSourceCells + kMaxFields);
+    return t->rows.front().cells.size() <= static_cast<std::size_t>(kMaxFields) &&
+           t->cellCount() <= static_cast<std::size_t>(kMaxSourceCells + kMaxFields);
 }
 
 bool runDataForm(Application& app, Document& doc) {

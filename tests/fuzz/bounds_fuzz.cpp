@@ -10,18 +10,10 @@
 
 namespace {
 
-std::size_t cells(const rtf::Document& doc) {
-    std::size_t n = 0;
-    for (const rtf::Block& b : doc.blocks)
-        if (const auto* t = std::get_if<rtf::Table>(&b))
-            for (const rtf::Row& r : t->rows) n += r.cells.size();
-    return n;
-}
-
 void check(const std::string& text, const rtf::Bounds& bounds) {
     const auto doc = rtf::readWithinBounds(text, bounds);
     if (!doc) return;
-    if (text.size() > bounds.bytes || cells(*doc) > bounds.cells) __builtin_trap();
+    if (text.size() > bounds.bytes || doc->cellCount() > bounds.cells) __builtin_trap();
     if (!(*doc == rtf::read(text))) __builtin_trap();
 }
 

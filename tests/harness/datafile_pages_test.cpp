@@ -9,6 +9,7 @@
 #include "platform/automation.h"
 #include "platform/wordbasic_ids.h"
 #include "tests/gtest_qt.h"
+#include "tests/harness/newlist_support.h"
 #include "word/application.h"
 #include "word/dataform.h"
 
@@ -16,14 +17,7 @@ namespace {
 
 const QString kPeople = "Nimi,Katu,Kaupunki,Puhelin,Sähköposti\r\nAino,Katu 1,Helsinki,1,a@x\r\n";
 
-// One registry line of the recent files.
-QString Recent(const QString& name, const QString& text) {
-    QString escaped = text;
-    escaped.replace("\\", "\\\\").replace("\t", "\\t").replace("\"", "\\\"");
-    return QStringLiteral(R"(registry HKCU "Software\\Orlix\\Orlix Wizard\\CurrentVersion\\Program\\MRU Data Files" "%1" sz "%2")")
-               .arg(name, escaped) +
-           "\n";
-}
+using newlist::Recent;
 
 QString Quote(const QString& text) {
     QString escaped;

@@ -13,14 +13,16 @@
 #include "platform/registry.h"
 #include "platform/scripted_desktop.h"
 #include "tests/gtest_qt.h"
+#include "tests/harness/newlist_support.h"
 #include "word/application.h"
 #include "word/datasource.h"
 
 namespace {
 
-QString Q(const QString& text) { return platform::logQuote(text); }
+using newlist::Q;
+using newlist::Recent;
 
-QStringList Messages(const harness::Harness& h) { return h.log().filter(QRegularExpression(QStringLiteral("^message "))); }
+using newlist::Messages;
 
 QByteArray Bytes(const QString& path) {
     QFile f(path);
@@ -32,13 +34,6 @@ void Write(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(platform::saveWholeFile(path, bytes)) << path.toStdString();
 }
 
-QString Recent(const QString& name, const QString& text) {
-    QString escaped = text;
-    escaped.replace("\\", "\\\\").replace("\t", "\\t").replace("\"", "\\\"");
-    return QStringLiteral(R"(registry HKCU "Software\\Orlix\\Orlix Wizard\\CurrentVersion\\Program\\MRU Data Files" "%1" sz "%2")")
-               .arg(name, escaped) +
-           "\n";
-}
 
 // From start-up to the page the creation-method option leads to; setup (files written, script
 // lines) comes before start.

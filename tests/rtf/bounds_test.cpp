@@ -15,14 +15,6 @@ std::string times(const std::string& piece, std::size_t n) {
     return out;
 }
 
-std::size_t cells(const rtf::Document& doc) {
-    std::size_t n = 0;
-    for (const rtf::Block& b : doc.blocks)
-        if (const auto* t = std::get_if<rtf::Table>(&b))
-            for (const rtf::Row& r : t->rows) n += r.cells.size();
-    return n;
-}
-
 TEST(RtfBounds, ATextWithinThemReadsAsReadDoesAndOneBeyondAnyIsRefused) {
     // Small bounds, so that each is met by a text of a few kilobytes; the allowance so large
     // where another bound is tried that only that one counts.
@@ -55,7 +47,7 @@ TEST(RtfBounds, ATextWithinThemReadsAsReadDoesAndOneBeyondAnyIsRefused) {
         ASSERT_EQ(doc.has_value(), c.within);
         if (doc) {
             EXPECT_TRUE(*doc == rtf::read(c.text));
-            EXPECT_LE(cells(*doc), c.bounds.cells);
+            EXPECT_LE(doc->cellCount(), c.bounds.cells);
         }
     }
 }
@@ -67,7 +59,7 @@ TEST(RtfBounds, TheDocumentBoundsAreTheDataSourcesAndRefuseEarly) {
     const std::string row = "\\pard\\intbl\\plain\\f0\\fs20 Aino Virtanen, Katu 12, 20100 Turku\\cell\n";
     const auto doc = rtf::readWithinBounds("{\\rtf1 " + times(row, 20000) + "\\row}");
     ASSERT_TRUE(doc.has_value());
-    EXPECT_EQ(cells(*doc), 20000u);
+    EXPECT_EQ(doc->cellCount(), 20000u);
     EXPECT_EQ(rtf::kMaxBytes, 64u * 1024 * 1024);
     EXPECT_EQ(rtf::Bounds{}.cells, 2'000'000u + 255u);
     EXPECT_FALSE(rtf::readWithinBounds(std::string(rtf::kMaxBytes + 1, ' ')).has_value());
