@@ -304,8 +304,11 @@ public:
         mode_t mode;
         if (exists_) {
             mode = old_.st_mode & 07777;
-            if ((old_.st_uid != now.st_uid || old_.st_gid != now.st_gid) && ::fchown(fd_, old_.st_uid, old_.st_gid) != 0) {
-                // Another owner's file keeps its content's owner only where that may be given.
+            // Another owner's file stays theirs where the system lets it be given (as root);
+            // elsewhere the saved file is the user's own, as a save by any editor leaves it.
+            if (old_.st_uid != now.st_uid || old_.st_gid != now.st_gid) {
+                const bool given = ::fchown(fd_, old_.st_uid, old_.st_gid) == 0;
+                (void)given;
             }
         } else {
             mode = ::umask(0);

@@ -227,20 +227,10 @@ QWidget* Application::windowWidget() const { return widget_; }
 
 platform::HWND Application::previewWindow() const { return preview_ ? preview_->handle() : 0; }
 
-std::optional<rtf::Document> readDocumentFile(const QString& file, SourceError* error) {
-    // A regular file of RTF or text only: never a FIFO or a device, never binary bytes, and
-    // within the bounds of a document.
-    SourceError why = SourceError::None;
-    const QByteArray bytes = readRegularFile(file, kMaxDataFileBytes, &why);
-    if (why == SourceError::None && !isRtfBytes(bytes) && !looksLikeText(bytes)) why = SourceError::NotText;
-    std::optional<rtf::Document> doc;
-    if (why == SourceError::None) doc = isRtfBytes(bytes) ? readRtfWithinBounds(bytes, &why) : readPlainText(bytes, &why);
-    if (error) *error = why;
-    return doc;
-}
+namespace {
 
+// Plain text: one paragraph a line, within the bounds of a document.
 std::optional<rtf::Document> readPlainText(const QByteArray& bytes, SourceError* error) {
-    // One paragraph a line.
     rtf::Document doc;
     rtf::ModelBudget budget(static_cast<std::size_t>(bytes.size()));
     QString textContent = decodeText(bytes);
@@ -256,6 +246,20 @@ std::optional<rtf::Document> readPlainText(const QByteArray& bytes, SourceError*
     }
     if (!doc.blocks.empty() && std::get<rtf::Paragraph>(doc.blocks.back()).runs.empty()) doc.blocks.pop_back();
     if (error) *error = SourceError::None;
+    return doc;
+}
+
+}  // namespace
+
+std::optional<rtf::Document> readDocumentFile(const QString& file, SourceError* error) {
+    // A regular file of RTF or text only: never a FIFO or a device, never binary bytes, and
+    // within the bounds of a document.
+    SourceError why = SourceError::None;
+    const QByteArray bytes = readRegularFile(file, kMaxDataFileBytes, &why);
+    if (why == SourceError::None && !isRtfBytes(bytes) && !looksLikeText(bytes)) why = SourceError::NotText;
+    std::optional<rtf::Document> doc;
+    if (why == SourceError::None) doc = isRtfBytes(bytes) ? readRtfWithinBounds(bytes, &why) : readPlainText(bytes, &why);
+    if (error) *error = why;
     return doc;
 }
 

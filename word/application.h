@@ -169,7 +169,6 @@ std::set<int>& failingCommands();
 // Reads a document file: RTF, or plain text taken as paragraphs; TooBig beyond the bounds of
 // a document (word/datasource.h).
 std::optional<rtf::Document> readDocumentFile(const QString& file, SourceError* error = nullptr);
-std::optional<rtf::Document> readPlainText(const QByteArray& bytes, SourceError* error = nullptr);
 // Saves the document as RTF; false when any part of the writing failed, the file as it was.
 bool writeDocumentFile(const rtf::Document& doc, const QString& file);
 // Saves the document as the file, which it then is (its path and name), and logs it; false,

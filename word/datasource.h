@@ -18,8 +18,8 @@ namespace word {
 inline constexpr qint64 kMaxDataFileBytes = static_cast<qint64>(rtf::kMaxBytes);
 inline constexpr int kMaxFields = static_cast<int>(rtf::kMaxFields);
 inline constexpr qint64 kMaxSourceCells = static_cast<qint64>(rtf::kMaxCells);  // fields x records
-// A field name longer than this is cut where the source is read, as the old word processor
-// cut its merge fields' names: a name must stay quick to lay out on every page that shows it.
+// A field name longer than this is cut where the source is read, so that every page that
+// shows one (the field list, the label's tokens, the data form) lays it out at once.
 inline constexpr int kMaxFieldNameLength = 40;
 
 enum class SourceError {
