@@ -22,19 +22,7 @@ namespace {
 void WriteDelimited(const QString& path, int records) { WriteFixture(path, DelimitedAddresses(records)); }
 
 void WriteList(const QString& path, int records) {
-    rtf::Table t;
-    auto row = [](const QStringList& texts) {
-        rtf::Row r;
-        for (int c = 0; c < texts.size(); ++c)
-            r.cells.push_back(rtf::Cell{{rtf::Paragraph{{rtf::Run{.text = texts[c].toStdU16String()}}}}, 1800 * (c + 1)});
-        return r;
-    };
-    t.rows.push_back(row(kAddressFields));
-    for (int i = 1; i <= records; ++i) t.rows.push_back(row(AddressRecord(i)));
-    rtf::Document d;
-    d.blocks.emplace_back(std::move(t));
-    const std::string bytes = rtf::write(d);
-    WriteFixture(path, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    WriteFixture(path, ListDocument(kAddressFields, records, AddressRecord, 1800));
 }
 
 double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }

@@ -157,9 +157,10 @@ bool frm04::GetNewDataFile(QString& sFile) {
     MoveFormOffScreen(*this);
     LockWord(false);
     bool chosen = false;
+    bool refused = false;
     bool carrier = false;
     bool tabInName = false;
-    QString file;
+    QString file, name;
     // Any Word failure counts as no choice; the carrier goes and the page comes back.
     if (!WordCall(wb::FileNewDefault).failed()) {
         carrier = true;
@@ -180,12 +181,15 @@ bool frm04::GetNewDataFile(QString& sFile) {
                     // The recent files join their entries' parts with Tabs: such a name could be
                     // stored but never listed again.
                     tabInName = file.contains(gsTab);
+                    name = file;
                     const QString connection = var("sMSWordConnection");
                     const QString sql = var("sMSWordSQLStatement");
                     const QString sql1 = var("sMSWordSQLStatement1");
                     const QString details = gsTab + connection + gsTab + sql + gsTab + sql1;
                     if (details.size() > 3) file += details;
                     chosen = ok && !tabInName;
+                } else if (!err.failed()) {
+                    refused = true;  // the file chosen is no data source
                 }
             }
         }
@@ -195,7 +199,8 @@ bool frm04::GetNewDataFile(QString& sFile) {
     ReleaseWordBasic();
     BringWizardToFront();
     desktop.setPointer(platform::Pointer::Default);
-    if (tabInName) MsgBox(LoadResString(631) + file + LoadResString(632), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    if (tabInName) MsgBox(LoadResString(631) + name + LoadResString(632), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    if (refused) MsgBox(LoadResString(615), platform::MB_OK | platform::MB_ICONEXCLAMATION);
     if (chosen) sFile = file;
     return chosen;
 }

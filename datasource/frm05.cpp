@@ -65,7 +65,8 @@ void frm05::Form_Load() {
     const QString shownFile = file;
     const std::int16_t n = GetDataFieldNames(file, details, List1);
     if (n != 1) {
-        MsgBox(QStringLiteral("Error #") + QString::number(n) + LoadAbsString(12) + QStringLiteral("sDataFile$=") + shownFile,
+        MsgBox(QStringLiteral("Error #") + QString::number(n) + LoadAbsString(12) + QStringLiteral("sDataFile$=") + shownFile +
+                   DataSourceRefusal(),
                platform::MB_OK | platform::MB_ICONEXCLAMATION);
         ExitWizard();
     }

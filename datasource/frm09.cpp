@@ -145,7 +145,7 @@ void frm09::LoadRecord() {
     const std::int16_t result = LoadDataRecord(file, details, lstFldName, lstFldData);
     if (result != 1) {
         MsgBox(QStringLiteral("Error #") + QString::number(result) + LoadAbsString(14) + QStringLiteral("sDataFile$=") +
-                   shownPath,
+                   shownPath + DataSourceRefusal(),
                platform::MB_OK | platform::MB_ICONEXCLAMATION);
         ExitWizard();
     }

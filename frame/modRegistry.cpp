@@ -1,5 +1,9 @@
 #include "frame/modRegistry.h"
 
+#include <utility>
+
+#include "frame/modWizard.h"
+#include "frame/texts.h"
 #include "platform/desktop.h"
 #include "platform/registry.h"
 
@@ -18,6 +22,13 @@ QString LeftCharacters(const QString& text, quint32 count) {
         ++i;
     }
     return text.left(i);
+}
+
+// A change that could not be stored is told as any failed save is, once a run: the settings
+// file is named, and the wizard goes on without the change.
+void TellNotStored(platform::Registry& registry) {
+    if (std::exchange(registry.failureTold(), true)) return;
+    MsgBox(LoadResString(605) + registry.store().location() + LoadResString(606), platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 }  // namespace
@@ -40,12 +51,15 @@ bool SetRegString(platform::HKEY root, const QString& keyPath, const QString& va
                   const QString& text) {
     platform::Registry& registry = platform::Desktop::get().registry();
     platform::HKEY key = 0;
-    if (registry.createKey(root, keyPath, platform::KEY_WRITE, &key) != platform::ERROR_SUCCESS)
+    if (registry.createKey(root, keyPath, platform::KEY_WRITE, &key) != platform::ERROR_SUCCESS) {
+        TellNotStored(registry);
         return false;
+    }
     platform::RegValue value;
     value.type = platform::REG_SZ;
     value.text = text;
     const long rc = registry.setValue(key, valueName, value);
     registry.closeKey(key);
+    if (rc != platform::ERROR_SUCCESS) TellNotStored(registry);
     return rc == platform::ERROR_SUCCESS;
 }

@@ -314,16 +314,26 @@ QString Harness::dumpWord() const {
     return out.join(QLatin1Char('\n'));
 }
 
-int Harness::exportDocuments(const QString& dir) const {
+int Harness::exportDocuments(const QString& dir, QString* error) const {
+    if (error) error->clear();
     word::Application* app = word::Application::running();
     if (!app) return 0;
-    QDir().mkpath(dir);
+    if (!QDir().mkpath(dir)) {
+        if (error) *error = QStringLiteral("cannot make the folder %1").arg(dir);
+        return 0;
+    }
     int saved = 0;
     for (const auto& doc : app->documents()) {
         const QString base = dir + QLatin1Char('/') + QFileInfo(doc->name).completeBaseName();
-        if (word::writeDocumentFile(doc->content(), base + QStringLiteral(".rtf")) &&
-            word::printToPdf(*doc, base + QStringLiteral(".pdf")))
-            ++saved;
+        for (const QString& file : {base + QStringLiteral(".rtf"), base + QStringLiteral(".pdf")}) {
+            const bool written = file.endsWith(QLatin1String(".rtf")) ? word::writeDocumentFile(doc->content(), file)
+                                                                      : word::printToPdf(*doc, file);
+            if (!written) {
+                if (error) *error = QStringLiteral("cannot write %1: %2").arg(file, platform::lastSaveError());
+                return saved;
+            }
+        }
+        ++saved;
     }
     return saved;
 }

@@ -68,8 +68,9 @@ public:
     QString path(const QString& relative) const;
     platform::ScriptedDesktop& desktop() { return *desktop_; }
 
-    // Saves every document open in the word processor as RTF and PDF into dir; how many.
-    int exportDocuments(const QString& dir) const;
+    // Saves every document open in the word processor as RTF and PDF into dir (made when
+    // missing); how many. The first failure ends it, and error says what failed and why.
+    int exportDocuments(const QString& dir, QString* error = nullptr) const;
 
     // The text of a checkable value (PATH of expect); nullopt and a reason when there is none.
     std::optional<QString> value(const QString& path, QString* why = nullptr) const;

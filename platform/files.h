@@ -23,9 +23,25 @@ int maxComponentLength(const QString& path);
 void setVolumeMaxName(const QString& folder, int maxName);
 void clearVolumeLimits();
 
-// Writes the file whole through a temporary file in its folder renamed into place; false, and
-// the file as it was, when any step fails (a full disk included).
+// Every file the program writes goes to a temporary file beside its target, named
+// "~ORL" + four letters or digits + ".TMP": short and of fixed length, so that it fits in any
+// folder where the target fits. It is held locked while it is written and takes the target's
+// place, renamed, only when whole. A save first removes the temporaries of this kind in that
+// folder that a killed save left behind: only the user's own regular files of that name that
+// no live save holds.
+bool isSaveTemporaryName(const QString& fileName);
+
+// Writes the file whole; false, and the file as it was, when any step fails (a full disk
+// included). A save goes only onto a regular file (through a symbolic link too) or a new name:
+// a folder, a FIFO or a device is refused and left alone.
 bool saveWholeFile(const QString& path, const QByteArray& bytes);
+
+// As saveWholeFile, for writers that open the file by name themselves (QPrinter): write fills
+// the temporary file of that name and says whether it is whole.
+bool saveThroughTemporary(const QString& path, const std::function<bool(const QString& temporary)>& write);
+
+// Why the latest save failed, in a few words ("No space left on device"); "" after a success.
+QString lastSaveError();
 
 // The file layer under a save: each write (at its offset) and the final commit ask this first,
 // and fail as the file system would when it says no. Tests set it to play a full disk or a
@@ -33,6 +49,11 @@ bool saveWholeFile(const QString& path, const QByteArray& bytes);
 enum class SaveStep { Write, Commit };
 using SaveFault = std::function<bool(SaveStep step, qint64 offset)>;
 SaveFault& saveFault();
+
+// Reading a file that must be a regular one of at most maxBytes, without blocking on a FIFO
+// or a device.
+enum class ReadError { None, Missing, NotRegular, Unreadable, TooBig };
+QByteArray readRegularFile(const QString& file, qint64 maxBytes, ReadError* error);
 
 // The system's temporary folder, with a trailing separator; "" when there is none.
 QString tempFolder();

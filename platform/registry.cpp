@@ -9,6 +9,8 @@
 #include <QLockFile>
 #include <QStringList>
 #include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
 #include <functional>
 
 #include "platform/files.h"
@@ -333,25 +335,38 @@ QString Registry::rootName(HKEY root) {
 
 namespace {
 
+// Larger than any registry the program keeps: a settings file of this size is damage.
+constexpr qint64 kMaxRegistryBytes = 16 * 1024 * 1024;
+
 struct FileContents {
     QJsonObject root;
+    QByteArray bytes;         // the file as read
     bool damaged = false;     // there is something on disk that is not a registry document
     bool unreadable = false;  // there is something on disk that could not be read at all
 };
 
 FileContents readRegistryFile(const QString& path) {
+    // Opened directly: only a file that is not there is no registry, never a look-up that
+    // happens to fall between another writer's steps.
     FileContents c;
-    QFile file(path);
-    if (!file.exists()) return c;
-    if (!file.open(QIODevice::ReadOnly)) {
+    ReadError why = ReadError::None;
+    c.bytes = readRegularFile(path, kMaxRegistryBytes, &why);
+    switch (why) {
+    case ReadError::None: break;
+    case ReadError::Missing: return c;
+    case ReadError::NotRegular:
+    case ReadError::TooBig: {
+        // A FIFO, a device or a file larger than any registry is never read but set aside; a
+        // folder stays where it is, and no registry replaces it.
+        struct stat st {};
+        (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) ? c.unreadable : c.damaged) = true;
+        return c;
+    }
+    case ReadError::Unreadable:
         c.unreadable = true;
         return c;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        c.unreadable = true;
-        return c;
-    }
+    const QByteArray& bytes = c.bytes;
     if (bytes.trimmed().isEmpty()) return c;  // nothing there worth keeping
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
@@ -369,6 +384,11 @@ FileContents readRegistryFile(const QString& path) {
     return c;
 }
 
+// Sets the file aside under a new name; the node itself is moved, whatever it is, and never opened.
+bool setAside(const QString& path, const QString& target) {
+    return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0;
+}
+
 // The first free ".damaged" name beside the file.
 QString damagedName(const QString& path) {
     QString target = path + QStringLiteral(".damaged");
@@ -378,11 +398,16 @@ QString damagedName(const QString& path) {
 }
 
 // Holds the lock file beside the registry file for the life of the object. A lock left by a
-// process that has died is taken over.
+// process that has died is taken over; a lock file that is not a file (a folder, a FIFO) is
+// never waited for.
 class FileLock {
 public:
     explicit FileLock(const QString& path) : lock_(path + QStringLiteral(".lock")) {
-        if (QDir().mkpath(QFileInfo(path).absolutePath())) locked_ = lock_.tryLock(kWaitMs);
+        if (!QDir().mkpath(QFileInfo(path).absolutePath())) return;
+        struct stat st {};
+        const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
+        if (::lstat(lockPath.constData(), &st) == 0 && !S_ISREG(st.st_mode)) return;
+        locked_ = lock_.tryLock(kWaitMs);
     }
     bool locked() const { return locked_; }
 
@@ -410,7 +435,7 @@ QJsonObject FileRegistryStore::load() {
     c = readRegistryFile(path_);
     if (c.damaged) {
         const QString target = damagedName(path_);
-        if (QFile::rename(path_, target)) damagedCopy_ = target;
+        if (setAside(path_, target)) damagedCopy_ = target;
         return QJsonObject();
     }
     return c.root;
@@ -429,7 +454,7 @@ long FileRegistryStore::update(const Edit& edit) {
     if (onDisk.damaged || odd) {
         const QString target = damagedName(path_);
         // A damaged file goes aside whole; one that is only partly odd stays until replaced.
-        const bool kept = onDisk.damaged ? QFile::rename(path_, target) : QFile::copy(path_, target);
+        const bool kept = onDisk.damaged ? setAside(path_, target) : saveWholeFile(target, onDisk.bytes);
         if (!kept) return ERROR_ACCESS_DENIED;
         damagedCopy_ = target;
     }

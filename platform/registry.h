@@ -49,29 +49,40 @@ public:
     virtual long update(const Edit& edit);
     // Where a copy of damaged contents was set aside during this run ("" when none was).
     virtual QString damagedCopy() const { return QString(); }
+    // The file that holds the contents, to name when a change could not be stored ("" when
+    // there is none).
+    virtual QString location() const { return QString(); }
 };
 
 class MemoryRegistryStore : public RegistryStore {
 public:
     QJsonObject load() override { return root_; }
     bool save(const QJsonObject& root) override {
+        if (!location_.isEmpty()) return false;
         root_ = root;
         return true;
     }
     QString damagedCopy() const override { return damagedCopy_; }
+    QString location() const override { return location_; }
     // For tests: as if damaged contents had been set aside there.
     void setDamagedCopy(const QString& path) { damagedCopy_ = path; }
+    // For tests: every change fails from now on, as the file there could not be written ("":
+    // changes are stored again).
+    void failChangesAt(const QString& file) { location_ = file; }
 
 private:
     QJsonObject root_;
     QString damagedCopy_;
+    QString location_;
 };
 
 // A JSON file replaced atomically, shared with other processes: every change takes the lock
 // file beside it and reads the file afresh under the lock. A file that exists but cannot be
-// read is never taken for an empty registry. A file that is not a registry document reads as
-// empty and is set aside whole (renamed with ".damaged") as soon as it is found; before a
-// change replaces an entry of another shape, a copy of the file is set aside the same way.
+// read is never taken for an empty registry; only a file that is not there is no registry. A
+// file that is not a registry document (also one that is not a regular file, or is larger
+// than any registry) reads as empty and is set aside whole (renamed with ".damaged") as soon
+// as it is found; before a change replaces an entry of another shape, a copy of the file is
+// set aside the same way. A lock file that is not a file fails the change at once.
 class FileRegistryStore : public RegistryStore {
 public:
     explicit FileRegistryStore(QString path);
@@ -79,6 +90,7 @@ public:
     bool save(const QJsonObject& root) override;
     long update(const Edit& edit) override;
     QString damagedCopy() const override { return damagedCopy_; }
+    QString location() const override { return path_; }
     QString path() const { return path_; }
 
 private:
@@ -117,6 +129,8 @@ public:
 
     static QString rootName(HKEY root);  // "HKCU", "HKLM"
     RegistryStore& store() { return *store_; }
+    // Whether the user has been told that a change could not be stored: once is enough.
+    bool& failureTold() { return failureTold_; }
 
     // Told of every value the program writes through a handle (not of put and remove).
     using WriteObserver = std::function<void(HKEY root, const QString& keyPath, const QString& name, const RegValue&)>;
@@ -133,6 +147,7 @@ private:
     HKEY issue(HKEY root, const QString& path, int access);
 
     std::unique_ptr<RegistryStore> store_;
+    bool failureTold_ = false;
     WriteObserver observer_;
     std::map<HKEY, Open> open_;
     HKEY nextHandle_ = 0x1000;

@@ -1,9 +1,12 @@
 #pragma once
 // The rich-text model of label texts and of the word processor's documents, and its RTF
 // reader and writer. Standard library only; text is UTF-16 as the program holds it.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -83,6 +86,7 @@ struct Row {
 struct Table {
     std::vector<Row> rows;
     bool operator==(const Table&) const = default;
+    std::size_t cellCount() const;
 };
 
 using Block = std::variant<Paragraph, Table>;
@@ -102,6 +106,8 @@ struct Document {
     bool operator==(const Document&) const = default;
     // The plain text: paragraphs separated by CR LF; cells of a row by Tab, rows by CR LF.
     std::u16string plainText() const;
+    // The cells of all its tables.
+    std::size_t cellCount() const;
 };
 
 // A merge field of that name, shown as «name», and a next-record field, in the given format.
@@ -110,7 +116,7 @@ Run nextRecordField(Run format = {});
 
 // Reads an RTF text. Never throws and never fails: a damaged or hostile text gives what could
 // be read. Unknown control words and {\*...} destinations are skipped.
-Document read(const std::string& rtfText);
+Document read(std::string_view rtfText);
 // The same, keeping the text as the document's source (and each paragraph's and row's origin
 // in it), so that write() gives back what the model does not hold.
 Document readKeepingSource(std::string rtfText);
@@ -126,5 +132,53 @@ std::string write(const Document& doc);
 // Windows-1252 for RTF's \'hh: the byte for a character (0 when it has none), and back.
 unsigned char toCp1252(char16_t c);
 char16_t fromCp1252(unsigned char b);
+
+// What a document the word processor opens, and a data source, may hold: a text of at most
+// 64 MB, tables of at most two million cells (besides a list's header row of at most 255
+// fields), and a model that takes at most kMaxModelPerByte times the text's own size (past a
+// small allowance), so that no text can take memory far beyond its size.
+inline constexpr std::size_t kMaxBytes = std::size_t{64} * 1024 * 1024;
+inline constexpr std::size_t kMaxFields = 255;
+inline constexpr std::size_t kMaxCells = 2'000'000;
+inline constexpr std::size_t kMaxModelPerByte = 8;
+inline constexpr std::size_t kModelAllowance = std::size_t{4} * 1024 * 1024;
+
+struct Bounds {
+    std::size_t bytes = kMaxBytes;
+    std::size_t cells = kMaxCells + kMaxFields;
+    std::size_t modelPerByte = kMaxModelPerByte;
+    std::size_t modelAllowance = kModelAllowance;
+};
+
+// The memory a model read from a text of textBytes may take, charged as it is built.
+class ModelBudget {
+public:
+    explicit ModelBudget(std::size_t textBytes, const Bounds& bounds = {})
+        : left_(bounds.modelAllowance + bounds.modelPerByte * textBytes) {}
+    static ModelBudget unlimited() { return ModelBudget(); }
+    // False, and from then on always, once the charges pass the budget.
+    bool charge(std::size_t bytes) {
+        if (bytes > left_) exceed();
+        left_ -= exceeded_ ? left_ : bytes;
+        return !exceeded_;
+    }
+    void exceed() { exceeded_ = true; }
+    bool exceeded() const { return exceeded_; }
+    // What the model's pieces cost, roughly as allocated.
+    static constexpr std::size_t kRun = sizeof(Run) + 64;
+    static constexpr std::size_t kParagraph = sizeof(Paragraph) + sizeof(Block) + 16;
+    static constexpr std::size_t kCell = sizeof(Cell) + 16;
+
+private:
+    ModelBudget() : left_(~std::size_t{0}) {}
+    std::size_t left_;
+    bool exceeded_ = false;
+};
+
+// Reads an RTF text as read() does when it stays within the bounds; nullopt when not, found
+// before it takes more than its budget.
+std::optional<Document> readWithinBounds(std::string_view rtfText, const Bounds& bounds = {});
+// readKeepingSource within the bounds; nullopt when the text passes them.
+std::optional<Document> readKeepingSourceWithinBounds(std::string rtfText, const Bounds& bounds = {});
 
 }  // namespace rtf

@@ -80,4 +80,17 @@ std::u16string Document::plainText() const {
     return out;
 }
 
+std::size_t Table::cellCount() const {
+    std::size_t n = 0;
+    for (const Row& r : rows) n += r.cells.size();
+    return n;
+}
+
+std::size_t Document::cellCount() const {
+    std::size_t n = 0;
+    for (const Block& b : blocks)
+        if (const auto* t = std::get_if<Table>(&b)) n += t->cellCount();
+    return n;
+}
+
 }  // namespace rtf

@@ -115,16 +115,24 @@ int clampTo(long long v, long long lo, long long hi) { return static_cast<int>(s
 
 class Reader {
 public:
-    // With a map, notes where each part of the model was read; with origins, numbers the
-    // paragraphs and rows by where they were read.
-    explicit Reader(std::string_view in, detail::SourceMap* map = nullptr, bool origins = false)
-        : in_(in), map_(map), origins_(origins || map) {
+    // With bounds, stops once the model would pass them. With a map, notes where each part of
+    // the model was read; with origins, numbers the paragraphs and rows by where they were read.
+    explicit Reader(std::string_view in, const Bounds* bounds = nullptr, detail::SourceMap* map = nullptr,
+                    bool origins = false)
+        : in_(in),
+          map_(map),
+          origins_(origins || map),
+          budget_(bounds ? ModelBudget(in.size(), *bounds) : ModelBudget::unlimited()),
+          maxCells_(bounds ? bounds->cells : ~std::size_t{0}) {
         stack_.emplace_back();
         stack_.back().fresh = false;  // outside every group nothing is a destination
     }
 
+    // Whether the text went beyond the bounds of a document (when read bounded).
+    bool beyondBounds() const { return budget_.exceeded(); }
+
     Document run() {
-        while (pos_ < in_.size()) {
+        while (pos_ < in_.size() && !budget_.exceeded()) {
             if (map_ && !token_.open && stack_.size() <= 2) beginToken();
             const auto c = static_cast<unsigned char>(in_[pos_++]);
             switch (c) {
@@ -196,6 +204,7 @@ private:
         if (closed.opensField) finishField(closed.field);
         if (closed.opensDocVar) {
             if (docVarParts_ > 0) {
+                budget_.charge(ModelBudget::kRun + 2 * (docName_.size() + docValue_.size()));
                 doc_.variables.emplace_back(std::move(docName_), std::move(docValue_));
                 ++docVars_;
             }
@@ -479,8 +488,10 @@ private:
     void commitFont() {
         const std::size_t first = fontName_.find_first_not_of(u' ');
         const std::size_t last = fontName_.find_last_not_of(u' ');
-        if (fontEntry_ >= 0 && first != std::u16string::npos)
+        if (fontEntry_ >= 0 && first != std::u16string::npos) {
             fonts_.insert_or_assign(fontEntry_, fontName_.substr(first, last - first + 1));
+            budget_.charge(ModelBudget::kRun);
+        }
         fontEntry_ = -1;
         fontName_.clear();
     }
@@ -560,6 +571,7 @@ private:
             r.field = f.kind;
             r.fieldName = f.kind == FieldKind::MergeField ? std::move(f.name) : std::u16string();
             r.text = std::move(f.result);
+            budget_.charge(ModelBudget::kRun + 2 * r.text.size() + 2 * r.fieldName.size());
             para_.runs.push_back(std::move(r));
             ++events_;
             lastAlign_ = top().align;
@@ -581,9 +593,11 @@ private:
             r.italic = s.italic;
             r.underline = s.underline;
             runs.push_back(std::move(r));
+            budget_.charge(ModelBudget::kRun);
         }
         runs.back().text += c;
         ++events_;
+        budget_.charge(2);
         lastAlign_ = s.align;
         lastInTable_ = s.inTable;
         lastPageBreak_ = s.pageBreakBefore;
@@ -604,6 +618,7 @@ private:
     }
 
     void endParagraph() {
+        budget_.charge(ModelBudget::kParagraph);
         State& s = top();
         s.fresh = false;
         para_.align = s.align;
@@ -620,6 +635,8 @@ private:
     }
 
     void closeCell(bool withCurrent) {
+        if (++cells_ > maxCells_) budget_.exceed();
+        budget_.charge(ModelBudget::kCell + (withCurrent ? ModelBudget::kParagraph : 0));
         if (withCurrent) {
             cellParas_.push_back(std::move(para_));
             para_ = Paragraph{};
@@ -832,6 +849,9 @@ private:
     std::string_view in_;
     detail::SourceMap* map_;
     bool origins_;
+    ModelBudget budget_;
+    std::size_t maxCells_;
+    std::size_t cells_ = 0;
     std::size_t pos_ = 0;
     std::vector<State> stack_;
     std::size_t overflow_ = 0;  // groups opened beyond kMaxDepth
@@ -882,12 +902,31 @@ private:
 
 }  // namespace
 
-Document read(const std::string& rtfText) { return Reader(rtfText).run(); }
+Document read(std::string_view rtfText) { return Reader(rtfText).run(); }
+
+std::optional<Document> readWithinBounds(std::string_view rtfText, const Bounds& bounds) {
+    if (rtfText.size() > bounds.bytes) return std::nullopt;
+    Reader reader(rtfText, &bounds);
+    Document doc = reader.run();
+    if (reader.beyondBounds()) return std::nullopt;
+    return doc;
+}
 
 Document readKeepingSource(std::string rtfText) {
     if (rtfText.size() > detail::kMaxSourceBytes) return read(rtfText);
     auto text = std::make_shared<const std::string>(std::move(rtfText));
-    Document doc = Reader(*text, nullptr, true).run();
+    Document doc = Reader(*text, nullptr, nullptr, true).run();
+    doc.source.text = std::move(text);
+    return doc;
+}
+
+std::optional<Document> readKeepingSourceWithinBounds(std::string rtfText, const Bounds& bounds) {
+    if (rtfText.size() > bounds.bytes) return std::nullopt;
+    if (rtfText.size() > detail::kMaxSourceBytes) return readWithinBounds(rtfText, bounds);
+    auto text = std::make_shared<const std::string>(std::move(rtfText));
+    Reader reader(*text, &bounds, nullptr, true);
+    Document doc = reader.run();
+    if (reader.beyondBounds()) return std::nullopt;
     doc.source.text = std::move(text);
     return doc;
 }
@@ -896,7 +935,7 @@ namespace detail {
 
 SourceMap mapSource(std::string_view text) {
     SourceMap map;
-    map.doc = Reader(text, &map).run();
+    map.doc = Reader(text, nullptr, &map).run();
     return map;
 }
 

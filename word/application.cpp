@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringTokenizer>
 
 #include "platform/automation.h"
 #include "platform/desktop.h"
@@ -236,25 +237,45 @@ QWidget* Application::windowWidget() const { return widget_; }
 
 platform::HWND Application::previewWindow() const { return preview_ ? preview_->handle() : 0; }
 
-std::optional<rtf::Document> readDocumentFile(const QString& file, SourceError* error) {
-    // A regular file of RTF or text only: never a FIFO or a device, never binary bytes.
-    SourceError why = SourceError::None;
-    const QByteArray bytes = readRegularFile(file, kMaxDataFileBytes, &why);
-    if (why == SourceError::None && !isRtfBytes(bytes) && !looksLikeText(bytes)) why = SourceError::NotText;
-    if (error) *error = why;
-    if (why != SourceError::None) return std::nullopt;
-    // Kept with its source: a save writes back what the word processor does not show.
-    if (isRtfBytes(bytes)) return rtf::readKeepingSource(bytes.toStdString());
-    // Plain text: one paragraph a line.
+namespace {
+
+// Plain text: one paragraph a line, within the bounds of a document.
+std::optional<rtf::Document> readPlainText(const QByteArray& bytes, SourceError* error) {
     rtf::Document doc;
+    rtf::ModelBudget budget(static_cast<std::size_t>(bytes.size()));
     QString textContent = decodeText(bytes);
     textContent.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (const QString& line : textContent.split(QLatin1Char('\n'))) {
+    for (const QStringView line : QStringTokenizer(textContent, u'\n')) {
+        if (!budget.charge(rtf::ModelBudget::kParagraph + rtf::ModelBudget::kRun + 2 * static_cast<std::size_t>(line.size()))) {
+            if (error) *error = SourceError::TooBig;
+            return std::nullopt;
+        }
         rtf::Paragraph p;
-        if (!line.isEmpty()) p.runs.push_back(rtf::Run{line.toStdU16String()});
+        if (!line.isEmpty()) p.runs.push_back(rtf::Run{line.toString().toStdU16String()});
         doc.blocks.emplace_back(p);
     }
     if (!doc.blocks.empty() && std::get<rtf::Paragraph>(doc.blocks.back()).runs.empty()) doc.blocks.pop_back();
+    if (error) *error = SourceError::None;
+    return doc;
+}
+
+}  // namespace
+
+std::optional<rtf::Document> readDocumentFile(const QString& file, SourceError* error) {
+    // A regular file of RTF or text only: never a FIFO or a device, never binary bytes, and
+    // within the bounds of a document.
+    SourceError why = SourceError::None;
+    const QByteArray bytes = readRegularFile(file, kMaxDataFileBytes, &why);
+    if (why == SourceError::None && !isRtfBytes(bytes) && !looksLikeText(bytes)) why = SourceError::NotText;
+    std::optional<rtf::Document> doc;
+    if (why == SourceError::None && isRtfBytes(bytes)) {
+        // Kept with its source: a save writes back what the word processor does not show.
+        doc = rtf::readKeepingSourceWithinBounds(bytes.toStdString());
+        if (!doc) why = SourceError::TooBig;
+    } else if (why == SourceError::None) {
+        doc = readPlainText(bytes, &why);
+    }
+    if (error) *error = why;
     return doc;
 }
 

@@ -175,7 +175,8 @@ void registerWordProcessor();
 // Commands that the harness makes fail, by dispatch id.
 std::set<int>& failingCommands();
 
-// Reads a document file: RTF, or plain text taken as paragraphs.
+// Reads a document file: RTF, or plain text taken as paragraphs; TooBig beyond the bounds of
+// a document (word/datasource.h).
 std::optional<rtf::Document> readDocumentFile(const QString& file, SourceError* error = nullptr);
 // Saves the document as RTF; false when any part of the writing failed, the file as it was.
 bool writeDocumentFile(const rtf::Document& doc, const QString& file);

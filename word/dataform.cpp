@@ -83,7 +83,8 @@ DataForm::DataForm(Application& app, Document& doc, QWidget* parentWindow, platf
     for (std::size_t i = 0; i < header.size(); ++i) {
         auto* label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);
-        label->setText(cellText(header[i]).trimmed() + QLatin1Char(':'));
+        // As long as a field's name may be where a source is read: a longer one is cut.
+        label->setText(cellText(header[i]).trimmed().left(kMaxFieldNameLength) + QLatin1Char(':'));
         auto* edit = new QLineEdit(this);
         const int field = static_cast<int>(i);
         connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
@@ -258,8 +259,15 @@ void DataForm::done(int r) {
     QDialog::done(r);
 }
 
+bool listWithinBounds(const Document& doc) {
+    const rtf::Table* t = listTable(doc);
+    if (!t) return true;
+    return t->rows.front().cells.size() <= static_cast<std::size_t>(kMaxFields) &&
+           t->cellCount() <= static_cast<std::size_t>(kMaxSourceCells + kMaxFields);
+}
+
 bool runDataForm(Application& app, Document& doc) {
-    if (!listTable(doc)) return false;
+    if (!listTable(doc) || !listWithinBounds(doc)) return false;
     QPointer<DataForm> form = new DataForm(app, doc, app.windowWidget(), app.window());
     struct Dismiss {
         QPointer<DataForm>& form;

@@ -70,8 +70,12 @@ private:
     platform::HWND handle_ = 0;
 };
 
+// Whether the document's list is within a data source's bounds (its fields and cells), which
+// is what the form shows: a line for each field.
+bool listWithinBounds(const Document& doc);
+
 // Shows the data form on the document and returns when the user has closed it; false when
-// the document is no list.
+// the document is no list, or a list beyond those bounds.
 bool runDataForm(Application& app, Document& doc);
 
 }  // namespace word

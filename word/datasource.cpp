@@ -4,10 +4,8 @@
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/files.h"
 
 namespace word {
 
@@ -154,18 +152,6 @@ void fail(SourceError* error, SourceError e) {
     if (error) *error = e;
 }
 
-// How many table cells an RTF text ends (\cell, not \cellx), to refuse a giant table before
-// it is read.
-qsizetype rtfCellCount(const QByteArray& bytes) {
-    qsizetype count = 0;
-    const QByteArrayView v(bytes);
-    for (qsizetype i = v.indexOf("\\cell"); i >= 0; i = v.indexOf("\\cell", i + 5)) {
-        const qsizetype after = i + 5;
-        if (after >= v.size() || !std::isalpha(static_cast<unsigned char>(v[after]))) ++count;
-    }
-    return count;
-}
-
 }  // namespace
 
 QString cellText(const rtf::Cell& c) {
@@ -252,6 +238,11 @@ QStringList usableFieldNames(const QStringList& names) {
             if (c == u'\u00BB') c = u'>';
         }
         name = name.trimmed();
+        if (name.size() > kMaxFieldNameLength) {
+            // A surrogate pair is not cut in half.
+            name.truncate(name.at(kMaxFieldNameLength - 1).isHighSurrogate() ? kMaxFieldNameLength - 1 : kMaxFieldNameLength);
+            name = name.trimmed();
+        }
         if (name.isEmpty()) name = QString::number(i + 1);
         QString unique = name;
         for (int n = 2; taken.contains(unique.toCaseFolded()); ++n) unique = name + QStringLiteral("_%1").arg(n);
@@ -362,61 +353,34 @@ std::optional<MergeSource> tableSource(const rtf::Document& doc, SourceError* er
 }
 
 QByteArray readRegularFile(const QString& file, qint64 maxBytes, SourceError* error) {
-    fail(error, SourceError::None);
-    const QByteArray native = QFile::encodeName(file);
-    if (file.isEmpty() || native.contains('\0')) {
-        fail(error, SourceError::Missing);
-        return {};
+    platform::ReadError why = platform::ReadError::None;
+    QByteArray bytes = platform::readRegularFile(file, maxBytes, &why);
+    switch (why) {
+    case platform::ReadError::None: fail(error, SourceError::None); break;
+    case platform::ReadError::Missing: fail(error, SourceError::Missing); break;
+    case platform::ReadError::NotRegular: fail(error, SourceError::NotRegular); break;
+    case platform::ReadError::Unreadable: fail(error, SourceError::Unreadable); break;
+    case platform::ReadError::TooBig: fail(error, SourceError::TooBig); break;
     }
-    // Non-blocking, so that a FIFO with no writer or a device cannot hold the caller.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        fail(error, errno == ENOENT || errno == ENOTDIR ? SourceError::Missing : SourceError::Unreadable);
-        return {};
-    }
-    QByteArray bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        fail(error, SourceError::Unreadable);
-    } else if (!S_ISREG(st.st_mode)) {
-        fail(error, SourceError::NotRegular);
-    } else if (st.st_size > maxBytes) {
-        fail(error, SourceError::TooBig);
-    } else {
-        bytes.reserve(static_cast<qsizetype>(st.st_size));
-        char buffer[65536];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                fail(error, SourceError::Unreadable);
-                bytes.clear();
-                break;
-            }
-            if (got == 0) break;
-            if (bytes.size() + got > maxBytes) {  // grew while being read
-                fail(error, SourceError::TooBig);
-                bytes.clear();
-                break;
-            }
-            bytes.append(buffer, got);
-        }
-    }
-    ::close(fd);
     return bytes;
+}
+
+std::optional<rtf::Document> readRtfWithinBounds(const QByteArray& bytes, SourceError* error) {
+    auto doc = rtf::readWithinBounds(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    fail(error, doc ? SourceError::None : SourceError::TooBig);
+    return doc;
 }
 
 std::optional<MergeSource> readMergeSource(const QString& file, SourceError* error) {
     SourceError e = SourceError::None;
-    const QByteArray bytes = readRegularFile(file, kMaxDataFileBytes, &e);
+    QByteArray bytes = readRegularFile(file, kMaxDataFileBytes, &e);
     std::optional<MergeSource> src;
     if (e != SourceError::None) {
         // nothing read
     } else if (isRtfBytes(bytes)) {
-        if (rtfCellCount(bytes) > kMaxSourceCells + kMaxFields)
-            e = SourceError::TooBig;
-        else
-            src = tableSource(rtf::read(bytes.toStdString()), &e);
+        std::optional<rtf::Document> doc = readRtfWithinBounds(bytes, &e);
+        bytes = QByteArray();  // the text goes before the records are gathered from the document
+        if (doc) src = tableSource(*doc, &e);
     } else if (!looksLikeText(bytes)) {
         e = SourceError::NotText;
     } else {

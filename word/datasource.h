@@ -14,10 +14,13 @@
 
 namespace word {
 
-// What a source may become.
-inline constexpr qint64 kMaxDataFileBytes = 64LL * 1024 * 1024;
-inline constexpr int kMaxFields = 255;
-inline constexpr qint64 kMaxSourceCells = 2'000'000;  // fields x records
+// What a source may become: the bounds of every document the word processor reads.
+inline constexpr qint64 kMaxDataFileBytes = static_cast<qint64>(rtf::kMaxBytes);
+inline constexpr int kMaxFields = static_cast<int>(rtf::kMaxFields);
+inline constexpr qint64 kMaxSourceCells = static_cast<qint64>(rtf::kMaxCells);  // fields x records
+// A field name longer than this is cut where the source is read, so that every page that
+// shows one (the field list, the label's tokens, the data form) lays it out at once.
+inline constexpr int kMaxFieldNameLength = 40;
 
 enum class SourceError {
     None,
@@ -79,12 +82,15 @@ QString cellText(const rtf::Cell& c);
 std::optional<MergeSource> tableSource(const rtf::Document& doc, SourceError* error = nullptr);
 
 // Field names every merge field and token can carry: trimmed; line breaks and other control
-// characters become blanks, « and » become < and >; an empty name is its position from 1; a
-// name met before (letter case aside) gets "_2", "_3", ...
+// characters become blanks, « and » become < and >; cut to kMaxFieldNameLength characters; an
+// empty name is its position from 1; a name met before (letter case aside) gets "_2", "_3", ...
 QStringList usableFieldNames(const QStringList& names);
 
 // Reads a regular file of at most maxBytes without blocking on a FIFO or a device.
 QByteArray readRegularFile(const QString& file, qint64 maxBytes, SourceError* error);
+
+// Reads RTF as a document within the bounds above; nullopt and TooBig beyond them.
+std::optional<rtf::Document> readRtfWithinBounds(const QByteArray& bytes, SourceError* error);
 
 // Reads a data source file.
 std::optional<MergeSource> readMergeSource(const QString& file, SourceError* error = nullptr);

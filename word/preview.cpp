@@ -36,6 +36,13 @@ void PageView::setDocument(std::shared_ptr<const Document> doc) {
     // Laid out when next painted: a document that changes many times between two paints is
     // laid out once.
     shown_ = std::move(doc);
+    // Another document's pages go at once, not at the next paint: a long document closed
+    // would otherwise stay in memory, content and pages, beside what comes next. A frozen
+    // view keeps what it shows.
+    if (!frozen_ && laidOutFrom_ != shown_) {
+        pages_.reset();
+        laidOutFrom_.reset();
+    }
     if (stale() && !frozen_) viewport()->update();
 }
 
@@ -64,6 +71,8 @@ void PageView::layOut() {
         return;
     }
     laidOut_ = shown_->revision();
+    // The old pages go first: a long document is never laid out twice over in memory.
+    pages_.reset();
     // Shared with what else shows or prints this revision; laidOutFrom_ keeps the document.
     pages_ = shown_->pages();
 }

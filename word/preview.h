@@ -42,6 +42,8 @@ public:
     void showPage(int index);
     // Device pixels per twip at the view's present size.
     double scale();
+    // How many times it has laid a document out.
+    int layouts() const { return layouts_; }
 
 signals:
     void pageChanged(int index, int count);

@@ -1,5 +1,6 @@
 #include "word/render.h"
 
+#include <QFile>
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
@@ -8,7 +9,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTextCharFormat>
-#include <QTemporaryFile>
 #include <QTextLayout>
 #include <algorithm>
 #include <atomic>
@@ -16,11 +16,11 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 
+#include "platform/files.h"
 #include "word/application.h"
 
 namespace word {
@@ -380,6 +380,16 @@ public:
 
 private:
     qreal bottom() const { return r_.body_.bottom(); }
+
+    // A page laid out keeps only what it holds: a long document keeps every page.
+    void finishPage(Page& page) {
+        page.cellsEnd = r_.cells_.size();
+        page.fragments.shrink_to_fit();
+        page.runs.shrink_to_fit();
+        page.glyphs.shrink_to_fit();
+        page.xs.shrink_to_fit();
+        page.ys.shrink_to_fit();
+    }
     bool atTop() const { return y_ <= r_.body_.top(); }
 
     // False when the page limit is reached: the rest is not laid out.
@@ -390,7 +400,7 @@ private:
                 r_.truncated_ = true;
                 return false;
             }
-            r_.pages_.back().cellsEnd = r_.cells_.size();
+            finishPage(r_.pages_.back());
         }
         r_.pages_.emplace_back();
         r_.pages_.back().cellsBegin = r_.cells_.size();
@@ -832,7 +842,7 @@ void PageRenderer::Layout::run() {
             this->table(std::get<rtf::Table>(b), table++);
         breakBefore = p && p->sectionBreak;
     }
-    r_.pages_.back().cellsEnd = r_.cells_.size();
+    finishPage(r_.pages_.back());
     pool_.reset();
 }
 
@@ -1019,41 +1029,22 @@ namespace {
 // when it is complete: QPrinter reports no failed write, so the finished file is read back
 // for the end of file mark first. A failed print leaves the old file as it was.
 bool writePdf(const PageRenderer& pages, const QString& path, const QString& title) {
-    QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
-    if (!temp.open()) return false;
-    temp.close();
-    bool printed;
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(temp.fileName());
-        printer.setCreator(QStringLiteral("Orlix Word"));
-        printer.setDocName(title);
-        setUpPrinter(printer, pages);
-        printed = pages.print(printer);
-    }
-    QFile written(temp.fileName());
-    if (!printed || !written.open(QIODevice::ReadWrite)) return false;
-    const qint64 size = written.size();
-    const SaveFault& fault = saveFault();
-    // The file gets the old one's permissions, or a new file's (the temporary one has the owner's only).
-    struct stat old {};
-    mode_t mode;
-    if (::stat(QFile::encodeName(path).constData(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode = ::umask(0);
-        ::umask(mode);
-        mode = 0666 & ~mode;
-    }
-    const bool whole = size > 0 && written.seek(std::max<qint64>(0, size - 16)) && written.read(16).contains("%%EOF") &&
-                       (!fault || fault(SaveStep::Commit, size)) && ::fchmod(written.handle(), mode) == 0 &&
-                       ::fsync(written.handle()) == 0;
-    written.close();
-    if (!whole || ::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return false;
-    temp.setAutoRemove(false);
-    return true;
+    return platform::saveThroughTemporary(path, [&](const QString& temporary) {
+        bool printed;
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(temporary);
+            printer.setCreator(QStringLiteral("Orlix Word"));
+            printer.setDocName(title);
+            setUpPrinter(printer, pages);
+            printed = pages.print(printer);
+        }
+        QFile written(temporary);
+        if (!printed || !written.open(QIODevice::ReadOnly)) return false;
+        const qint64 size = written.size();
+        return size > 0 && written.seek(std::max<qint64>(0, size - 16)) && written.read(16).contains("%%EOF");
+    });
 }
 }  // namespace
 

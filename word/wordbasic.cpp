@@ -43,6 +43,11 @@ const Failure kNoAutoText{5487, QStringLiteral("Pikatekstiä ei ole.")};
 const Failure kCharNotFound{5, QStringLiteral("Merkkiä ei löydy valinnan jälkeen.")};
 const Failure kNoWindow{5941, QStringLiteral("Ikkunaa ei ole.")};
 const Failure kNotAList{5852, QStringLiteral("Asiakirja ei ole tietoluettelo: siinä ei ole taulukkoa, jonka ensimmäinen rivi nimeää kentät.")};
+const Failure kListTooBig{5852, sourceErrorText(SourceError::TooBig)};
+const Failure kDocumentTooBig{7, QStringLiteral("Asiakirja on liian suuri avattavaksi: tiedosto saa olla enintään %1 Mt, ja "
+                                               "sen taulukoissa voi olla enintään %2 solua.")
+                                     .arg(kMaxDataFileBytes / (1024 * 1024))
+                                     .arg(kMaxSourceCells)};
 const Failure kMergeTooBig{5631, QStringLiteral("Yhdistetystä asiakirjasta tulisi liian suuri.")};
 const Failure kNoRecords{5631, QStringLiteral("Tietolähteessä ei ole yhdistettäviä tietueita.")};
 
@@ -148,6 +153,15 @@ private:
         return Failure{kNoDataSource.number, kNoDataSource.text + QLatin1Char(' ') + sourceErrorText(why)};
     }
 
+    // A document that cannot be opened: beyond a document's bounds, or as a data source would not open.
+    static Failure documentFailure(SourceError why) { return why == SourceError::TooBig ? kDocumentTooBig : sourceFailure(why); }
+
+    // The data form on a list, refused for a list beyond a data source's bounds.
+    static bool showDataForm(Application& app, Document& d) {
+        if (listTable(d) && !listWithinBounds(d)) throw CommandError(kListTooBig);
+        return runDataForm(app, d);
+    }
+
     // The document open here under a file's path (also reached through a link), if any.
     static Document* openDocument(Application& app, const QString& file) {
         const QFileInfo wanted(file);
@@ -186,8 +200,9 @@ private:
                 app.newDocument();
                 return {};
             }
-            auto content = readDocumentFile(tmpl);
-            if (!content) throw CommandError(kFileNotFound);
+            SourceError why = SourceError::None;
+            auto content = readDocumentFile(tmpl, &why);
+            if (!content) throw CommandError(why == SourceError::TooBig ? kDocumentTooBig : kFileNotFound);
             Document& d = app.newDocument();
             attach(d, tmpl, *content);
             d.setContent(std::move(*content));
@@ -204,7 +219,7 @@ private:
             }
             SourceError why = SourceError::None;
             auto content = readDocumentFile(path, &why);
-            if (!content) throw CommandError(sourceFailure(why));
+            if (!content) throw CommandError(documentFailure(why));
             Document& d = app.newDocument();
             d.setContent(std::move(*content));
             d.path = QFileInfo(path).absoluteFilePath();
@@ -241,7 +256,7 @@ private:
             const QString macro = arg(args, wb::MacroArg::Name).toString();
             Document& d = activeDoc(app);
             if (macro.compare(QLatin1String("MailMergeDataForm"), Qt::CaseInsensitive) == 0) {
-                if (!runDataForm(app, d)) throw CommandError(kNotAList);
+                if (!showDataForm(app, d)) throw CommandError(kNotAList);
                 return {};
             }
             if (!d.macros.contains(macro, Qt::CaseInsensitive)) throw CommandError(kNoMacro);
@@ -640,7 +655,7 @@ private:
                 answer = s.smartCutPaste ? QStringLiteral("1") : QStringLiteral("0");
             else if (action.isEmpty()) {
                 // No action: the data form of a list, failing as the data form itself does.
-                if (!runDataForm(app, d)) throw CommandError(kNotAList);
+                if (!showDataForm(app, d)) throw CommandError(kNotAList);
                 return;
             }
             else
@@ -648,8 +663,12 @@ private:
             d.setVariable(QStringLiteral("sMSWordActionResult$"), answer);
         } else if (macro.compare(QLatin1String("OrlixWizardOpenData"), Qt::CaseInsensitive) == 0) {
             auto choice = platform::Desktop::get().openDataDialog(app.settings().documentFolder, app.window());
-            if (!choice || choice->path.isEmpty()) {
-                d.setVariable(QStringLiteral("sMSWordErr"), QStringLiteral("Ei tietolähdettä"));
+            // Nothing chosen is no error: an empty answer. An error is a choice refused.
+            if (!choice || choice->path.isEmpty()) choice = platform::Desktop::OpenDataChoice{};
+            if (choice->path.isEmpty()) {
+                d.setVariable(QStringLiteral("sMSWordErr"), QString());
+                for (const char* name : {"sMSWordFilename", "sMSWordConnection", "sMSWordSQLStatement", "sMSWordSQLStatement1"})
+                    d.setVariable(QString::fromLatin1(name), QString());
                 return;
             }
             // Only an existing regular file that reads as a data source is an answer; the

@@ -18,6 +18,8 @@ namespace {
 
 const QString kFieldFormatVar = QStringLiteral("FieldFormat$");
 
+QString gsSourceRefusal;
+
 // The fields of the data source, and with values given the current record's values.
 std::int16_t ReadDataSource(QString& dataFile, QString& details, vb::ListBox& names, vb::ListBox* values) {
     platform::Desktop& desktop = platform::Desktop::get();
@@ -25,10 +27,12 @@ std::int16_t ReadDataSource(QString& dataFile, QString& details, vb::ListBox& na
     std::int16_t result = 0;
     bool carrier = false;
     desktop.setPointer(platform::Pointer::Hourglass);
+    gsSourceRefusal.clear();
     if (!WordCall(wb::ScreenUpdating).failed() && !WordCall(wb::FileNew).failed()) {
         carrier = true;
         if (!AttachDataSource(dataFile, details)) {
             result = -1;
+            gsSourceRefusal = LastWordFailure().errorText;
         } else {
             platform::DispatchResult count = WordFunc(wb::CountMergeFields);
             result = count.failed() ? 0 : 1;
@@ -64,12 +68,16 @@ void TellCannotSave(const QString& path) {
 }
 
 // The data form did not come: without this the question after it would ask about a form the
-// user never saw.
-void TellCannotShowAsList(const QString& path) {
-    MsgBox(LoadResString(629) + path + LoadResString(630), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+// user never saw. The file named, and what the word processor said of it (a document that is
+// no list, a list beyond a data source's bounds).
+void TellCannotShowAsList(const QString& path, const QString& reason) {
+    MsgBox(LoadResString(629) + path + LoadResString(630) + (reason.isEmpty() ? QString() : gsCrLf + gsCrLf + reason),
+           platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 }  // namespace
+
+QString DataSourceRefusal() { return gsSourceRefusal.isEmpty() ? QString() : gsCrLf + gsCrLf + gsSourceRefusal; }
 
 int WordWindowCount() {
     int n = 0;
@@ -162,10 +170,10 @@ std::int16_t EditDataFileInWord(QString& templatePath, QString& dataFile) {
         do {
             LockWord(false);
             ActivateWordWindow(WordWindowClass());
-            const bool shown = !WordCall(wb::ToolsMacro, Args({form, true})).failed();
+            const platform::DispatchResult run = WordCall(wb::ToolsMacro, Args({form, true}));
             BringWizardToFront();
-            if (!shown) TellCannotShowAsList(dataFile);
-            everShown = everShown || shown;
+            if (run.failed()) TellCannotShowAsList(dataFile, run.errorText);
+            everShown = everShown || !run.failed();
             answer = AskListComplete();
         } while (answer == platform::IDNO);
         // Saved only when something changed; the typed records reach the file, also when the

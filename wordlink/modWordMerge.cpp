@@ -25,6 +25,11 @@ namespace {
 BuildError gBuildError;
 
 const QString kAutoText = QStringLiteral("Orlix Wizard Text");
+// Word's error for an AutoText entry asked of an empty selection.
+constexpr long kWordEmptySelection = 4198;
+// The label text of the build is empty: there is no entry to store or insert, and the sheet's
+// labels are built empty.
+bool gbEmptyLabel = false;
 
 // A Word call of the build that failed: the build leaves through its failure exit.
 struct BuildFailed {};
@@ -114,6 +119,11 @@ bool PasteRtfAsAutoText(const QString& rtf, int convert) {
         return !WordCall(wb::EditAutoText, Args({kAutoText, 0, 0, 0, true})).failed() && !WordCall(wb::EditClear).failed();
     };
     if (store()) return true;
+    // Nothing to select: the label was left empty.
+    if (LastWordFailure().error == kWordEmptySelection) {
+        gbEmptyLabel = true;
+        return true;
+    }
     WordCall(wb::AutoTextFromText, Args({kAutoText, QStringLiteral(" "), 0}));
     if (store()) return true;
     WordCall(wb::ScreenUpdating, Args({1}));
@@ -133,6 +143,7 @@ bool InsertWizardAutoText(QString& topText, QString& mainText, int row, int colu
             const bool firstLabel = column == 1 && row == (gWizard.bReturnAddr ? 3 : 1);
             if (!firstLabel && WordCall(wb::InsertNextRecord).failed()) return false;
         }
+        if (gbEmptyLabel) return true;
         namespace A = wb::AutoTextArg;
         return !WordCall(wb::EditAutoText, {Named(A::Name, kAutoText), Named(A::Context, 0), Named(A::InsertAs, 0),
                                             Named(A::Insert, true)})
@@ -196,6 +207,7 @@ int BuildDocument(ProductRecord& p, QString& topText, QString& mainText, QString
         if (!dataFile.isEmpty() && !AttachDataSource(dataFile, details)) throw BuildFailed{};
 
         const int type = gWizard.nCreateType;
+        gbEmptyLabel = mainText.isEmpty();
         if (type == CreateType::ExistingDataFile || type == CreateType::NewAddressList ||
             type == CreateType::WholeSheet) {
             if (!mainText.isEmpty() && !PasteRtfAsAutoText(mainText, !dataFile.isEmpty())) throw BuildFailed{};

@@ -56,6 +56,10 @@ QString GetDataFileFieldFormat(const QString& dataFile);
 std::int16_t GetDataFieldNames(QString& dataFile, QString& details, vb::ListBox& list);
 // As GetDataFieldNames, with the first record's values into values, row for row.
 std::int16_t LoadDataRecord(QString& dataFile, QString& details, vb::ListBox& names, vb::ListBox& values);
+// Why the data source could not be attached by the latest of the two, to follow a message:
+// two line breaks and the word processor's words (a file beyond a data source's bounds, one
+// that is no data source); "" when it was attached.
+QString DataSourceRefusal();
 
 // How many document windows Word has (through goWordBasic). FileOpen of a document that is
 // already open only activates it, so an unchanged count after an open tells the user had it open.

@@ -9,6 +9,7 @@
 #include "platform/automation.h"
 #include "platform/wordbasic_ids.h"
 #include "tests/gtest_qt.h"
+#include "tests/harness/newlist_support.h"
 #include "word/application.h"
 #include "word/dataform.h"
 
@@ -16,14 +17,7 @@ namespace {
 
 const QString kPeople = "Nimi,Katu,Kaupunki,Puhelin,Sähköposti\r\nAino,Katu 1,Helsinki,1,a@x\r\n";
 
-// One registry line of the recent files.
-QString Recent(const QString& name, const QString& text) {
-    QString escaped = text;
-    escaped.replace("\\", "\\\\").replace("\t", "\\t").replace("\"", "\\\"");
-    return QStringLiteral(R"(registry HKCU "Software\\Orlix\\Orlix Wizard\\CurrentVersion\\Program\\MRU Data Files" "%1" sz "%2")")
-               .arg(name, escaped) +
-           "\n";
-}
+using newlist::Recent;
 
 QString Quote(const QString& text) {
     QString escaped;
@@ -230,7 +224,12 @@ TEST(FieldChooser, AHeaderWithoutRecordsIsASourceWithFields) {
 }
 
 TEST(FieldChooser, AFileThatIsNoDataSourceEndsTheWizardWithItsError) {
-    for (const QByteArray& content : {QByteArray("\x01\x02\xff\xfe\x00junk\x00\x00", 10), QByteArray()}) {
+    // The message says why, in the word processor's words.
+    const std::pair<QByteArray, QString> cases[] = {
+        {QByteArray("\x01\x02\xff\xfe\x00junk\x00\x00", 10), "Tiedosto ei ole RTF-asiakirja eikä tekstitiedosto."},
+        {QByteArray(), "Tiedoston ensimmäinen rivi ei nimeä kenttiä."},
+    };
+    for (const auto& [content, reason] : cases) {
         auto h = OnDataFilePage([&](harness::Harness& h) {
             QDir().mkpath(h.path("data"));
             QFile f(h.path("data/a.txt"));
@@ -241,7 +240,7 @@ TEST(FieldChooser, AFileThatIsNoDataSourceEndsTheWizardWithItsError) {
         EXPECT_EQ(h->run("click frm04.cmdNext\n"), 0) << h->logText().toStdString();
         const QString log = h->logText();
         EXPECT_TRUE(log.contains("message title=\"Ohjattu Orlix-toiminto\" style=48 text=\"Error #-1 in frm05 Form_Load sDataFile$=" +
-                                 h->path("data/a.txt") + "\" -> OK"))
+                                 h->path("data/a.txt") + "\\r\\n\\r\\nTietolähdettä ei voi avata. " + reason + "\" -> OK"))
             << log.toStdString();
         EXPECT_EQ(h->value("ended"), "True");
         EXPECT_FALSE(log.contains("page frm05 activate"));

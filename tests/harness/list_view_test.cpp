@@ -114,7 +114,9 @@ TEST(ListView, AFileTheDataFormCannotShowIsToldThenAskedAboutAndClosed) {
         const QStringList messages = newlist::Messages(*h);
         ASSERT_EQ(messages.size(), 2) << h->logText().toStdString();
         EXPECT_EQ(messages[0], "message title=\"Ohjattu Orlix-toiminto\" style=48 text=\"Ohjattu toiminto ei voi näyttää tiedostoa '" +
-                                   h->path("data/kirje.doc") + "' luettelona. Tiedostossa ei ehkä ole luetteloa.\" -> OK");
+                                   h->path("data/kirje.doc") +
+                                   "' luettelona. Tiedostossa ei ehkä ole luetteloa.\\r\\n\\r\\n"
+                                   "Asiakirja ei ole tietoluettelo: siinä ei ole taulukkoa, jonka ensimmäinen rivi nimeää kentät.\" -> OK");
         EXPECT_TRUE(messages[1].startsWith("message title=\"Ohjattu Orlix-toiminto\" style=4132 text=\"Oletko syöttänyt"))
             << messages[1].toStdString();
         EXPECT_TRUE(h->logText().contains("word 32928(1)")) << h->logText().toStdString();

@@ -1,5 +1,5 @@
 #pragma once
-// Shared steps of the new-list and sample-record tests: reaching the new address list page,
+// Shared steps of the data-page tests: reaching the new address list page, the recent files,
 // list documents written as the word processor reads them, and script strings.
 #include <QRegularExpression>
 #include <QStringList>
@@ -13,6 +13,15 @@ namespace newlist {
 
 // A script string holding text as it is.
 inline QString Q(const QString& text) { return platform::logQuote(text); }
+
+// One registry line of the recent files.
+inline QString Recent(const QString& name, const QString& text) {
+    QString escaped = text;
+    escaped.replace("\\", "\\\\").replace("\t", "\\t").replace("\"", "\\\"");
+    return QStringLiteral(R"(registry HKCU "Software\\Orlix\\Orlix Wizard\\CurrentVersion\\Program\\MRU Data Files" "%1" sz "%2")")
+               .arg(name, escaped) +
+           "\n";
+}
 
 inline QString RtfText(const QString& text) {
     QString out;

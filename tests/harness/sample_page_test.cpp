@@ -166,7 +166,9 @@ TEST(SamplePage, ARecordThatCannotBeReadEndsTheWizard) {
               0)
         << h.logText().toStdString();
     EXPECT_TRUE(h.log().contains("message title=\"Ohjattu Orlix-toiminto\" style=48 text=" +
-                                 Q("Error #-1 in frm09 LoadRecord sDataFile$=" + h.path("data/KIRJE.DOC")) + " -> OK"))
+                                 Q("Error #-1 in frm09 LoadRecord sDataFile$=" + h.path("data/KIRJE.DOC") +
+                                   "\r\n\r\nTietolähdettä ei voi avata. Tiedoston ensimmäinen rivi ei nimeä kenttiä.") +
+                                 " -> OK"))
         << h.logText().toStdString();
     EXPECT_FALSE(h.log().contains("page frm09 activate"));
 }

@@ -23,7 +23,7 @@ platform::DispatchResult Call(int id, std::initializer_list<QVariant> values) {
     return goWordBasic->invoke(id, args, true);
 }
 
-TEST(OpenDataDialog, GivesOnlyExistingRegularFilesThatAreSources) {
+TEST(OpenDataDialog, GivesOnlyExistingRegularFilesThatAreSourcesOrNothing) {
     harness::Harness h;
     ASSERT_EQ(h.run("install\nfile \"data/osoitteet.txt\" \"Nimi;Kaupunki\\nAnna;Turku\\n\"\n"
                     "file \"data/roska.doc\" \"\\x01\\x02\\x03\"\nstart\n"),
@@ -38,8 +38,9 @@ TEST(OpenDataDialog, GivesOnlyExistingRegularFilesThatAreSources) {
     const Case cases[] = {
         {"open-data \"data/osoitteet.txt\"", true, h.path("data/osoitteet.txt")},
         {"open-data \"\\\"{sandbox}/data/osoitteet.txt\\\"\" \"DSN=x\" \"\" \"\"", true, "\"" + h.path("data/osoitteet.txt") + "\""},
-        {"open-data none", false, {}},
-        {"", false, {}},  // unanswered: cancelled
+        // Nothing chosen is an empty answer, no error; a file refused is an error.
+        {"open-data none", true, {}},
+        {"", true, {}},  // unanswered: cancelled
         {"open-data \"data/none.txt\"", false, {}},
         {"open-data \"data/roska.doc\"", false, {}},
         {"open-data \"data/putki.txt\"", false, {}},

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/files.h"
@@ -673,6 +678,100 @@ TEST_F(FileRegistryStoreTest, AFileThatCannotBeReadIsNotReplaced) {
     EXPECT_EQ(reg.setValue(HKEY_CURRENT_USER, "V", sz("x")), ERROR_ACCESS_DENIED);
     EXPECT_TRUE(QFileInfo(path() + "/inside").isDir());
     EXPECT_EQ(filesInFolder(), QStringList{});
+}
+
+TEST_F(FileRegistryStoreTest, WhatIsNoRegularFileOfASaneSizeIsSetAsideUnread) {
+    // A FIFO would hold the reader for ever, a link to /dev/zero fill the memory: each is set
+    // aside as damaged, itself, and the settings read as empty; the next write makes a file.
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
+        {"a link to /dev/zero", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }},
+        {"a file larger than any registry", [](const QString& p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(f.resize(64LL * 1024 * 1024));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        c.make(path());
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path()).constData(), &before), 0);
+        FileRegistryStore store(path());
+        EXPECT_TRUE(store.load().isEmpty());
+        EXPECT_EQ(store.damagedCopy(), path() + ".damaged");
+        struct stat aside {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path() + ".damaged").constData(), &aside), 0);
+        EXPECT_EQ(aside.st_ino, before.st_ino);
+        Registry reg(std::make_unique<FileRegistryStore>(path()));
+        reg.put(HKEY_CURRENT_USER, "Software\\Orlix", "Locale", sz("10000"));
+        EXPECT_EQ(str(reg.get(HKEY_CURRENT_USER, "Software\\Orlix", "Locale")), "SZ:10000");
+        EXPECT_TRUE(QFileInfo(path()).isFile());
+    }
+}
+
+TEST_F(FileRegistryStoreTest, ALockThatIsNoFileFailsTheWriteAtOnce) {
+    registry().put(HKEY_CURRENT_USER, "Software\\Orlix", "Locale", sz("10000"));
+    const QByteArray before = read(path());
+    ASSERT_TRUE(QDir().mkpath(path() + ".lock"));
+    Registry reg = registry();
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(reg.setValue(HKEY_CURRENT_USER, "V", sz("x")), ERROR_ACCESS_DENIED);
+    // The lock's wait of ten seconds is not waited out.
+    EXPECT_LT(waited.elapsed(), 5000);
+    EXPECT_EQ(reg.store().location(), path());
+    EXPECT_EQ(read(path()), before);
+}
+
+TEST_F(FileRegistryStoreTest, ReadersMeetTheFileWhileAnotherProcessReplacesIt) {
+    // Every read while writers replace the file finds what was stored before them.
+    registry().put(HKEY_CURRENT_USER, "Software\\Orlix", "Locale", sz("10000"));
+    QProcess writer;
+    writer.start(ORLIX_REGISTRY_WRITER, {path(), "w", "400"});
+    ASSERT_TRUE(writer.waitForStarted());
+    int reads = 0, missing = 0;
+    for (bool writing = true; writing; ++reads) {
+        writing = !writer.waitForFinished(0);
+        Registry reg(std::make_unique<FileRegistryStore>(path()));
+        if (!reg.get(HKEY_CURRENT_USER, "Software\\Orlix", "Locale")) ++missing;
+    }
+    EXPECT_EQ(writer.exitCode(), 0);
+    EXPECT_EQ(missing, 0) << "of " << reads;
+    EXPECT_EQ(filesInFolder(), QStringList{"registry.json"});
+}
+
+TEST_F(FileRegistryStoreTest, ItsSavesGoThroughTemporariesBesideItThatAKilledSaveLeavesForTheNext) {
+    registry().put(HKEY_CURRENT_USER, "Software\\Orlix", "Locale", sz("10000"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::saveFault() = [](SaveStep step, qint64) {
+            if (step == SaveStep::Commit) raise(SIGKILL);
+            return true;
+        };
+        registry().put(HKEY_CURRENT_USER, "Software\\Orlix", "Target", sz("Word8"));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    QStringList left = filesInFolder();
+    left.removeAll("registry.json");
+    left.removeAll("registry.json.lock");  // the dead writer's lock, taken over by the next
+    ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
+    EXPECT_TRUE(platform::isSaveTemporaryName(left[0]));
+    registry().put(HKEY_CURRENT_USER, "Software\\Orlix", "Target", sz("Word8"));
+    EXPECT_EQ(str(registry().get(HKEY_CURRENT_USER, "Software\\Orlix", "Target")), "SZ:Word8");
+    QStringList now = filesInFolder();
+    now.removeAll("registry.json.lock");
+    EXPECT_EQ(now, QStringList{"registry.json"});
 }
 
 TEST_F(FileRegistryStoreTest, WritersInTwoProcessesLoseNothing) {

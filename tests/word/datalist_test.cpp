@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -101,6 +102,47 @@ TEST(WordLists, TheDataFormAddsRecordsToTheListUntilItIsClosed) {
     // A document that is no list has no data form.
     w.call(wb::FileNew);
     EXPECT_EQ(w.invoke(wb::ToolsMacro, P({"MailMergeDataForm", wordtest::kTrue})).error, 5852);
+}
+
+TEST(WordLists, TheDataFormRefusesAListBeyondADataSourcesBounds) {
+    // 20,000 fields would be 40,000 widgets on one form; no form, and the list stays as it was.
+    QTemporaryDir dir;
+    QByteArray wide = "{\\rtf1\\trowd";
+    for (int i = 0; i < 20000; ++i) wide += "\\intbl F" + QByteArray::number(i) + "\\cell";
+    const QString tmpl = Write(dir, "wiz.dot", "{\\rtf1{\\*\\docvar {OrlixMacros}{OrlixWizardApp OrlixWizardOpenData}}\\par}");
+    const QString list = Write(dir, "Leveä.doc", wide + "\\row}");
+    for (const char* macro : {"MailMergeDataForm", "OrlixWizardApp"}) {
+        SCOPED_TRACE(macro);
+        wordtest::WordSession w;
+        w.call(wb::FileOpen, P({list}));
+        w.call(wb::FileTemplates, N({{1, tmpl}, {2, 1}}));
+        w.active().modified = false;
+        bool shown = false;
+        platform::Desktop::get().setWaitHook([&](const std::source_location&) { shown = shown || word::DataForm::current(); });
+        const platform::DispatchResult r = w.invoke(wb::ToolsMacro, P({macro, wordtest::kTrue}));
+        platform::Desktop::get().setWaitHook({});
+        EXPECT_EQ(r.error, 5852);
+        EXPECT_EQ(r.errorText, word::sourceErrorText(word::SourceError::TooBig));
+        EXPECT_FALSE(shown);
+        EXPECT_FALSE(word::DataForm::current());
+        EXPECT_FALSE(w.active().modified);
+        w.call(wb::FileClose, P({1}));
+        EXPECT_EQ(Bytes(list), wide + "\\row}");
+    }
+    // At the bound the form is shown.
+    QByteArray widest = "{\\rtf1\\trowd";
+    for (int i = 0; i < word::kMaxFields; ++i) widest += "\\intbl F" + QByteArray::number(i) + "\\cell";
+    wordtest::WordSession w;
+    w.call(wb::FileOpen, P({Write(dir, "Levein.doc", widest + "\\row}")}));
+    EXPECT_TRUE(word::listWithinBounds(w.active()));
+    int fields = 0;
+    platform::Desktop::get().setWaitHook([&](const std::source_location&) {
+        fields = word::DataForm::current() ? word::DataForm::current()->findChildren<QLineEdit*>().size() : -1;
+        if (word::DataForm::current()) word::DataForm::current()->finish();
+    });
+    w.call(wb::ToolsMacro, P({"MailMergeDataForm", wordtest::kTrue}));
+    platform::Desktop::get().setWaitHook({});
+    EXPECT_EQ(fields, word::kMaxFields);
 }
 
 TEST(WordLists, TheTemplatesMacroWithoutAnActionShowsTheDataFormOfAList) {
@@ -228,6 +270,25 @@ TEST(WordLists, OnlyRegularFilesOfTextOrRtfOpenOrAttach) {
     EXPECT_EQ(w.invoke(wb::MailMergeOpenDataSource, P({dir.filePath("none.txt")})).error, 53);
     EXPECT_EQ(Bytes(binary), junk);
     EXPECT_EQ(w.app().documents().size(), 2u);
+}
+
+TEST(WordLists, ADocumentBeyondTheBoundsIsRefusedWithItsOwnError) {
+    wordtest::WordSession w;
+    QTemporaryDir dir;
+    const QString cells = Write(dir, "solut.doc", "{\\rtf1 " + QByteArray("\\cell").repeated(2'000'000) + "}");
+    const std::size_t before = w.app().documents().size();
+    for (const int command : {wb::FileOpen, wb::FileNew}) {
+        SCOPED_TRACE(command);
+        const platform::DispatchResult r = w.invoke(command, P({cells}));
+        EXPECT_EQ(r.error, 7);
+        EXPECT_EQ(r.errorText.toStdString(), "Asiakirja on liian suuri avattavaksi: tiedosto saa olla enintään 64 Mt, ja sen "
+                                             "taulukoissa voi olla enintään 2000000 solua.");
+    }
+    EXPECT_EQ(w.app().documents().size(), before);
+    w.call(wb::FileNew);
+    const platform::DispatchResult attach = w.invoke(wb::MailMergeOpenDataSource, N({{0, cells}}));
+    EXPECT_EQ(attach.error, 5922);
+    EXPECT_TRUE(attach.errorText.endsWith(word::sourceErrorText(word::SourceError::TooBig))) << attach.errorText.toStdString();
 }
 
 }  // namespace

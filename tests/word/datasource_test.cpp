@@ -109,6 +109,52 @@ TEST(WordDataSource, WhatIsNoDataSourceSaysWhy) {
     EXPECT_EQ(why, SourceError::NotText);
 }
 
+TEST(WordDataSource, DocumentsAndSourcesBeyondTheBoundsAreRefusedBeforeTheyFillTheMemory) {
+    QTemporaryDir dir;
+    // Sparse: larger than the bound without being written.
+    const QString huge = dir.filePath("huge.doc");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.write("{\\rtf1 "));
+        ASSERT_TRUE(f.resize(kMaxDataFileBytes + 1));
+    }
+    const QString bareCells = write(dir, "cells.doc", "{\\rtf1 " + QByteArray("\\cell").repeated(2'000'000) + "}");
+    const QString breaks = write(dir, "breaks.doc", QByteArray("\n").repeated(5'000'000));
+    // As a source, line breaks alone name no field.
+    for (const auto& [file, asSource] : {std::pair{huge, SourceError::TooBig}, std::pair{bareCells, SourceError::TooBig},
+                                         std::pair{breaks, SourceError::NoFields}}) {
+        SCOPED_TRACE(file.toStdString());
+        SourceError why = SourceError::None;
+        EXPECT_FALSE(readDocumentFile(file, &why));
+        EXPECT_EQ(why, SourceError::TooBig);
+        why = SourceError::None;
+        EXPECT_FALSE(readMergeSource(file, &why));
+        EXPECT_EQ(why, asSource);
+    }
+    // The same bound that takes a long list of real cells.
+    QByteArray list = "{\\rtf1\\trowd\\cellx2000\\cellx4000\\intbl Nimi\\cell Kaupunki\\cell\\row\n";
+    for (int i = 0; i < 20000; ++i) list += "\\trowd\\cellx2000\\cellx4000\\pard\\intbl Aino Virtanen\\cell Helsinki\\cell\\row\n";
+    auto src = readMergeSource(write(dir, "lista.doc", list + "}"));
+    ASSERT_TRUE(src);
+    EXPECT_EQ(src->recordCount(), 20000);
+}
+
+TEST(WordDataSource, LongFieldNamesAreCutWhereTheSourceIsRead) {
+    const QString longName = QString(100000, u'K');
+    const QString pair = QString(kMaxFieldNameLength - 1, u'a') + QString::fromUtf16(u"\U0001F600") + "b";
+    const QStringList names = usableFieldNames({longName, longName + "x", pair, "Nimi"});
+    ASSERT_EQ(names.size(), 4);
+    EXPECT_EQ(names[0], QString(kMaxFieldNameLength, u'K'));
+    EXPECT_EQ(names[1], QString(kMaxFieldNameLength, u'K') + "_2");  // cut to the same: made unique
+    EXPECT_EQ(names[2], QString(kMaxFieldNameLength - 1, u'a'));     // a surrogate pair is not split
+    EXPECT_EQ(names[3], "Nimi");
+    QTemporaryDir dir;
+    auto src = readMergeSource(write(dir, "pitka.txt", (longName + ";Kaupunki\nAnna;Turku\n").toUtf8()));
+    ASSERT_TRUE(src);
+    EXPECT_EQ(src->fields, (QStringList{QString(kMaxFieldNameLength, u'K'), "Kaupunki"}));
+}
+
 TEST(WordDataSource, NamesComeFromTheHeaderAndRecordsOnlyWhenAskedFor) {
     QTemporaryDir dir;
     QByteArray bytes = "Etunimi;Sukunimi;Kaupunki\n";

@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <climits>
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
@@ -369,6 +373,48 @@ TEST(RenderPdf, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), alone);
 }
 
+// A PDF is named as any save's temporary: it fits beside a target of 255 bytes, goes only onto
+// a regular file or a new name, and one left by a killed print is removed by the next save there.
+TEST(RenderPdf, ItsTemporaryFitsBesideItAndAKilledOneGoesWithTheNextSave) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("tarrat.pdf"));
+    for (int kill = 0; kill < 3; ++kill) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            word::saveFault() = [](word::SaveStep step, qint64) {
+                if (step == word::SaveStep::Commit) raise(SIGKILL);
+                return true;
+            };
+            word::printToPdf(Letter(), path);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
+    EXPECT_TRUE(platform::isSaveTemporaryName(left[0])) << left[0].toStdString();
+
+    ASSERT_TRUE(word::printToPdf(Letter(), path));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("tarrat.pdf")});
+
+    for (const QString& name : {QString(251, u'a') + ".pdf", QString(125, u'ä') + "x.pdf"}) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(QFile::encodeName(name).size(), 255);
+        EXPECT_TRUE(word::printToPdf(Letter(), dir.filePath(name))) << platform::lastSaveError().toStdString();
+        EXPECT_EQ(MediaBoxes(dir.filePath(name)).size(), 1);
+    }
+    const QString fifo = dir.filePath(QStringLiteral("putki.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(word::printToPdf(Letter(), fifo));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST(RenderOddInput, ImpossibleGeometryStillGivesPages) {
     for (rtf::PageSetup ps : {rtf::PageSetup{0, 0, 0, 0, 0, 0}, rtf::PageSetup{-500, -1, -10, -10, -10, -10},
                               rtf::PageSetup{12240, 15840, 20000, 20000, 20000, 20000},
@@ -628,19 +674,34 @@ TEST_F(MainWindowRender, TheViewReadsTheDocumentInPlaceAndLaysItOutAgainOnlyAfte
     word::Document& doc = *app->active();
     const PageRenderer* shown = view->pages();
     ASSERT_NE(shown, nullptr);
+    const int layouts = view->layouts();
     // Moves and variables change nothing that is shown.
     word::DocumentEditor(doc).endOfDocument();
     doc.setVariable("PrintPreview", "0");
     app->refresh();
     EXPECT_EQ(view->pages(), shown);
+    EXPECT_EQ(view->layouts(), layouts);
 
     {
         word::DocumentEditor ed(doc);
         for (int i = 0; i < 80; ++i) ed.insert({Para(u"rivi"), rtf::Paragraph{}});
     }
     app->refresh();
-    EXPECT_NE(view->pages(), shown);
     EXPECT_GT(view->pageCount(), 1);
+    EXPECT_EQ(view->layouts(), layouts + 1);
+}
+
+// A long document closed is let go at once, content and pages, not at the next paint: the
+// memory is free for what comes next (a list read again as a data source).
+TEST_F(MainWindowRender, AClosedDocumentIsLetGoAtOnce) {
+    word::PageView* view = mainWindow()->pageView();
+    ASSERT_NE(view->pages(), nullptr);
+    const std::weak_ptr<word::Document> closed = app->shared(app->active());
+    app->newDocument();
+    app->activate(closed.lock().get());
+    ASSERT_NE(view->pages(), nullptr);
+    app->closeActive();
+    EXPECT_TRUE(closed.expired());
 }
 
 // The screen, the PDF and the printer share one layout of a revision; a revision nothing shows

@@ -2,9 +2,11 @@
 // file whole, is raised as an error and is not logged as saved.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,9 +113,30 @@ TEST_F(WordSave, AProcessKilledWhileSavingLeavesTheOldFileWhole) {
         EXPECT_EQ(WTERMSIG(status), SIGKILL);
         EXPECT_EQ(readAll(path), kOld);
     }
-    // The next save replaces the file whole.
+    // The next save replaces the file whole, and takes away what the killed one left.
     ASSERT_TRUE(word::writeDocumentFile(word.active().content(), path));
     EXPECT_EQ(readAll(path).toStdString(), bytes);
+    EXPECT_EQ(folder(), QStringList{QStringLiteral("tarrat.doc")});
+}
+
+TEST_F(WordSave, AFifoOrADeviceIsNeverReplaced) {
+    const QString fifo = dir.filePath(QStringLiteral("putki.doc"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = dir.filePath(QStringLiteral("laite.doc"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), device));
+    for (const QString& target : {fifo, device}) {
+        SCOPED_TRACE(target.toStdString());
+        log.clear();
+        const platform::DispatchResult r = word.invoke(84, P({target}));
+        EXPECT_EQ(r.error, 75);
+        EXPECT_FALSE(loggedSaved());
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(QFileInfo(device).isSymLink());
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 TEST_F(WordSave, AFolderThatCannotBeWrittenFailsTheSave) {

@@ -1,4 +1,6 @@
 // The acceptance driver: runs a script against the real wizard on the offscreen platform.
+// Exit codes: 0 the script ran and every expect held, 1 an expect failed, 2 a script it cannot
+// read (or a log it cannot write), 3 the documents could not all be exported.
 #include <QApplication>
 #include <QFile>
 #include <QTextStream>
@@ -40,10 +42,11 @@ int main(int argc, char** argv) {
     }
     int rc;
     QStringList log;
+    QString exportError;
     {
         harness::Harness h(keepDir);
         rc = h.run(QString::fromUtf8(file.readAll()));
-        if (!exportDir.isEmpty()) h.exportDocuments(exportDir);
+        if (!exportDir.isEmpty()) h.exportDocuments(exportDir, &exportError);
         log = h.log();
     }
     const QByteArray text = log.join(QLatin1Char('\n')).toUtf8() + '\n';
@@ -55,6 +58,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "wizard-script: cannot write %s\n", qPrintable(logFile));
             return 2;
         }
+    }
+    // Documents that could not all be exported: the log is written all the same, and a failed
+    // expect keeps its own code.
+    if (!exportError.isEmpty()) {
+        std::fprintf(stderr, "wizard-script: %s\n", qPrintable(exportError));
+        return rc != 0 ? rc : 3;
     }
     return rc;
 }
