@@ -156,45 +156,23 @@ bool frm04::GetNewDataFile(QString& sFile) {
     }
     MoveFormOffScreen(*this);
     LockWord(false);
+    const OpenDataAnswer answer = OpenDataExchange();
     bool chosen = false;
-    bool refused = false;
-    bool carrier = false;
     bool tabInName = false;
     QString file, name;
-    // Any Word failure counts as no choice; the carrier goes and the page comes back.
-    if (!WordCall(wb::FileNewDefault).failed()) {
-        carrier = true;
-        if (!WordCall(wb::SetDocumentVar, Args({QStringLiteral("sMSWordErr"), QString()})).failed()) {
-            WordAttachWizDOTFile();
-            if (!WordCall(wb::ToolsMacro, Args({QStringLiteral("OrlixWizardOpenData"), true})).failed()) {
-                platform::DispatchResult err = WordFunc(wb::GetDocumentVar, Args({QStringLiteral("sMSWordErr")}));
-                if (!err.failed() && err.value.toString().isEmpty()) {
-                    bool ok = true;
-                    auto var = [&ok](const char* name) {
-                        platform::DispatchResult r = WordFunc(wb::GetDocumentVar, Args({QString::fromLatin1(name)}));
-                        if (r.failed()) ok = false;
-                        return r.value.toString();
-                    };
-                    file = var("sMSWordFilename");
-                    // Quotes go only when they enclose the name.
-                    if (file.size() >= 2 && file.startsWith(u'"') && file.endsWith(u'"')) file = file.mid(1, file.size() - 2);
-                    // The recent files join their entries' parts with Tabs: such a name could be
-                    // stored but never listed again.
-                    tabInName = file.contains(gsTab);
-                    name = file;
-                    const QString connection = var("sMSWordConnection");
-                    const QString sql = var("sMSWordSQLStatement");
-                    const QString sql1 = var("sMSWordSQLStatement1");
-                    const QString details = gsTab + connection + gsTab + sql + gsTab + sql1;
-                    if (details.size() > 3) file += details;
-                    chosen = ok && !tabInName;
-                } else if (!err.failed()) {
-                    refused = true;  // the file chosen is no data source
-                }
-            }
-        }
+    if (answer.outcome == OpenDataAnswer::Outcome::Answered) {
+        file = answer.file;
+        // Quotes go only when they enclose the name.
+        if (file.size() >= 2 && file.startsWith(u'"') && file.endsWith(u'"')) file = file.mid(1, file.size() - 2);
+        // The recent files join their entries' parts with Tabs: such a name could be stored but
+        // never listed again.
+        tabInName = file.contains(gsTab);
+        name = file;
+        const QString details = gsTab + answer.connection + gsTab + answer.sql + gsTab + answer.sql1;
+        if (details.size() > 3) file += details;
+        chosen = !tabInName;
     }
-    if (carrier) WordCall(wb::FileClose, Args({2}));
+    const bool refused = answer.outcome == OpenDataAnswer::Outcome::Refused;
     MoveFormOnScreen(*this);
     ReleaseWordBasic();
     BringWizardToFront();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "app/installation.h"
 #include "app/program.h"
 #include "frame/globals.h"
 #include "frame/modRegistry.h"
@@ -23,6 +24,7 @@
 #include "word/dataform.h"
 #include "word/mainwindow.h"
 #include "word/preview.h"
+#include "wordlink/modWord.h"
 
 #ifndef ORLIX_PROGRAM_DIR
 #define ORLIX_PROGRAM_DIR ""
@@ -406,10 +408,10 @@ void Harness::Commands::word(Harness& h, const Command& c) {
          [](Harness& h, const Command&) {
              h.wordState_ = WordState::Absent;
              QFile::remove(h.path(QStringLiteral("word/WINWORD.EXE")));
-             h.desktop_->registry().remove(platform::HKEY_CURRENT_USER, QStringLiteral("Software\\Microsoft\\Word\\7.0\\Options"),
-                                           QStringLiteral("PROGRAMDIR"));
-             h.desktop_->registry().remove(platform::HKEY_LOCAL_MACHINE,
-                                           QStringLiteral("Software\\Microsoft\\Office\\8.0\\Word\\InstallRoot"), QStringLiteral("Path"));
+             for (int version : {7, 8}) {
+                 const WordFolderSetting setting = WordProgramFolderSetting(version);
+                 h.desktop_->registry().remove(setting.root, setting.key, setting.name);
+             }
          }},
         {QStringLiteral("stopped"), [](Harness& h, const Command&) { h.wordState_ = WordState::Stopped; }},
         {QStringLiteral("running"),
@@ -545,19 +547,7 @@ void Harness::install() {
     QDir(root_).mkpath(QStringLiteral("word"));
     QDir(root_).mkpath(QStringLiteral("docs"));
     QDir(root_).mkpath(QStringLiteral("data"));
-    QString templateFile;
-    const QFileInfoList templates = QDir(path(QStringLiteral("template"))).entryInfoList(QDir::Files);
-    if (!templates.isEmpty()) templateFile = templates.first().absoluteFilePath();
-    platform::Registry& reg = desktop_->registry();
-    auto sz = [](const QString& t) { return platform::RegValue{platform::REG_SZ, t, 0}; };
-    reg.put(platform::HKEY_CURRENT_USER, kWizardKey + QStringLiteral("Locale"), QString(), sz(QStringLiteral("10000")));
-    reg.put(platform::HKEY_CURRENT_USER, kWizardKey + QStringLiteral("Template"), QString(), sz(templateFile));
-    reg.put(platform::HKEY_CURRENT_USER, kWizardKey + QStringLiteral("Target"), QString(), sz(QStringLiteral("Word8")));
-    const QString wordDir = path(QStringLiteral("word")) + QLatin1Char('/');
-    reg.put(platform::HKEY_CURRENT_USER, QStringLiteral("Software\\Microsoft\\Word\\7.0\\Options"),
-            QStringLiteral("PROGRAMDIR"), sz(wordDir));
-    reg.put(platform::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\Office\\8.0\\Word\\InstallRoot"),
-            QStringLiteral("Path"), sz(wordDir));
+    WriteInstallerDefaults(desktop_->registry(), root_, true);
     ::word::Settings ws = ::word::readSettings();
     ws.documentFolder = path(QStringLiteral("docs"));
     ::word::writeSettings(ws);

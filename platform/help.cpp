@@ -6,11 +6,15 @@
 #include <QTextBrowser>
 
 #include "platform/desktop.h"
+#include "platform/files.h"
 #include "platform/windows.h"
 
 namespace platform {
 
 namespace {
+
+// A help file is text of a few hundred kilobytes; anything far larger is no help file.
+constexpr qint64 kMaxHelpFileBytes = 16 * 1024 * 1024;
 
 // The viewer's window; closing it by its close button removes it from the desktop.
 class HelpWindow : public QTextBrowser {
@@ -94,13 +98,14 @@ int HelpViewer::winHelp(HWND /*owner*/, const QString& fileSpec, int command, qu
 
     QString title;
     QString body;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        // As WinHelp did, the viewer itself tells that the file is missing.
+    ReadError why = ReadError::None;
+    const QByteArray text = readRegularFile(path, kMaxHelpFileBytes, &why);
+    if (why != ReadError::None) {
+        // As WinHelp did, the viewer itself tells that the file cannot be read.
         title = QStringLiteral("Ohje");
         body = QStringLiteral("Ohjetiedostoa %1 ei voi avata.").arg(QFileInfo(path).fileName());
     } else {
-        auto topics = parseHelpFile(QString::fromUtf8(file.readAll()));
+        auto topics = parseHelpFile(QString::fromUtf8(text));
         auto it = topics.find(data);
         if (it == topics.end()) {
             title = QStringLiteral("Ohje");

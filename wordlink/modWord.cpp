@@ -31,17 +31,20 @@ private:
 
 }  // namespace
 
+WordFolderSetting WordProgramFolderSetting(int version) {
+    if (version == 7)
+        return {platform::HKEY_CURRENT_USER, QStringLiteral("Software\\Microsoft\\Word\\7.0\\Options"), QStringLiteral("PROGRAMDIR")};
+    return {platform::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\Office\\8.0\\Word\\InstallRoot"),
+            QStringLiteral("Path")};
+}
+
 bool FindOrStartWord() {
     platform::Desktop& desktop = platform::Desktop::get();
     const QString cls = WordWindowClass();
     if (!FindWordWindow(cls)) {
         desktop.setPointer(platform::Pointer::Hourglass);
-        QString folder = gnWordVersion == 7
-                             ? GetRegString(platform::HKEY_CURRENT_USER, QStringLiteral("Software\\Microsoft\\Word\\7.0\\Options"),
-                                            QStringLiteral("PROGRAMDIR"))
-                             : GetRegString(platform::HKEY_LOCAL_MACHINE,
-                                            QStringLiteral("Software\\Microsoft\\Office\\8.0\\Word\\InstallRoot"),
-                                            QStringLiteral("Path"));
+        const WordFolderSetting setting = WordProgramFolderSetting(gnWordVersion);
+        QString folder = GetRegString(setting.root, setting.key, setting.name);
         if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
         if (!platform::StartProcess(folder + QStringLiteral("WINWORD.EXE"))) {
             desktop.setPointer(platform::Pointer::Default);
@@ -137,19 +140,30 @@ QString GetWordUserAddress() {
     return address;
 }
 
-std::optional<OpenDataAnswer> OpenDataExchange() {
-    WordCall(wb::FileNewDefault);
-    WordCall(wb::SetDocumentVar, Args({QStringLiteral("sMSWordErr"), QString()}));
-    WordAttachWizDOTFile();
-    WordCall(wb::ToolsMacro, Args({QStringLiteral("OrlixWizardOpenData"), true}));
-    std::optional<OpenDataAnswer> answer;
-    platform::DispatchResult err = WordFunc(wb::GetDocumentVar, Args({QStringLiteral("sMSWordErr")}));
-    if (!err.failed() && err.value.toString().isEmpty()) {
-        auto var = [](const char* name) {
-            return WordFunc(wb::GetDocumentVar, Args({QString::fromLatin1(name)})).value.toString();
-        };
-        answer = OpenDataAnswer{var("sMSWordFilename"), var("sMSWordConnection"), var("sMSWordSQLStatement"),
-                                var("sMSWordSQLStatement1")};
+OpenDataAnswer OpenDataExchange() {
+    OpenDataAnswer answer;
+    if (WordCall(wb::FileNewDefault).failed()) return answer;
+    // Any Word failure after the carrier is made counts as no answer; the carrier goes.
+    if (!WordCall(wb::SetDocumentVar, Args({QStringLiteral("sMSWordErr"), QString()})).failed()) {
+        WordAttachWizDOTFile();
+        if (!WordCall(wb::ToolsMacro, Args({QStringLiteral("OrlixWizardOpenData"), true})).failed()) {
+            const platform::DispatchResult err = WordFunc(wb::GetDocumentVar, Args({QStringLiteral("sMSWordErr")}));
+            if (!err.failed() && err.value.toString().isEmpty()) {
+                bool ok = true;
+                auto var = [&ok](const char* name) {
+                    const platform::DispatchResult r = WordFunc(wb::GetDocumentVar, Args({QString::fromLatin1(name)}));
+                    if (r.failed()) ok = false;
+                    return r.value.toString();
+                };
+                answer.file = var("sMSWordFilename");
+                answer.connection = var("sMSWordConnection");
+                answer.sql = var("sMSWordSQLStatement");
+                answer.sql1 = var("sMSWordSQLStatement1");
+                if (ok) answer.outcome = OpenDataAnswer::Outcome::Answered;
+            } else if (!err.failed()) {
+                answer.outcome = OpenDataAnswer::Outcome::Refused;
+            }
+        }
     }
     WordCall(wb::FileClose, Args({2}));
     return answer;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "platform/types.h"
+
 bool FindOrStartWord();
 void ActivateWordWindow(const QString& cls);
 void LockWord(bool lock);
@@ -18,13 +20,25 @@ QString GetWordUserAddress();
 // The answer to one action, "" when the macro gives none or a Word call fails.
 QString AskWordTemplate(const QString& action);
 
-// The open-data exchange with OrlixWizardOpenData: the chosen data source, or nullopt.
+// The open-data exchange with the template's OrlixWizardOpenData on a carrier document, which
+// goes again in every case: the data source the user chose (file "" when none was), one the
+// step refused (no data source), or nothing when Word failed on the way.
 struct OpenDataAnswer {
+    enum class Outcome { Failed, Answered, Refused };
+    Outcome outcome = Outcome::Failed;
     QString file, connection, sql, sql1;
 };
-std::optional<OpenDataAnswer> OpenDataExchange();
+OpenDataAnswer OpenDataExchange();
 
 bool TryWordFileCommand(const QString& file);
+
+// Where Word's program folder is registered for the version (7 or 8): the folder that holds
+// its program file.
+struct WordFolderSetting {
+    platform::HKEY root;
+    QString key, name;
+};
+WordFolderSetting WordProgramFolderSetting(int version);
 
 // Attaches the wizard's template to the active document; on failure shows why and ends.
 void WordAttachWizDOTFile();

@@ -48,17 +48,16 @@ TEST(OpenDataDialog, GivesOnlyExistingRegularFilesThatAreSourcesOrNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        std::optional<OpenDataAnswer> answer;
+        OpenDataAnswer answer;
         h.run(c.answer);
         h.runDuring("", [&] {
             NewWordBasic();
             answer = OpenDataExchange();
             goWordBasic.reset();
         });
-        EXPECT_EQ(answer.has_value(), c.chosen) << h.logText().toStdString();
-        if (answer) {
-            EXPECT_EQ(answer->file, c.file);
-        }
+        EXPECT_EQ(answer.outcome, c.chosen ? OpenDataAnswer::Outcome::Answered : OpenDataAnswer::Outcome::Refused)
+            << h.logText().toStdString();
+        EXPECT_EQ(answer.file, c.file);
     }
     EXPECT_TRUE(h.logText().contains("open-data -> \"\\\"" + h.path("data/osoitteet.txt") + "\\\"\" \"DSN=x\" \"\" \"\""));
 }

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
+#include "app/installation.h"
 #include "frame/globals.h"
 #include "platform/controls/basic.h"
 #include "platform/controls/form.h"
@@ -28,17 +29,7 @@ public:
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_.filePath("run")));
         qputenv("HOME", QFile::encodeName(dir_.filePath("home")));
         platform::Registry reg(std::make_unique<platform::FileRegistryStore>(platform::liveRegistryPath()));
-        const QString key = QStringLiteral("Software\\Orlix\\Orlix Wizard\\CurrentVersion\\");
-        auto put = [&](platform::HKEY root, const QString& path, const QString& name, const QString& value) {
-            reg.put(root, path, name, platform::RegValue{platform::REG_SZ, value, 0});
-        };
-        const QString program = QStringLiteral(ORLIX_PROGRAM_DIR);
-        put(platform::HKEY_CURRENT_USER, key + "Locale", QString(), "10000");
-        put(platform::HKEY_CURRENT_USER, key + "Template", QString(), program + "/template/ORLIXWIZ.DOT");
-        put(platform::HKEY_CURRENT_USER, key + "Target", QString(), "Word8");
-        put(platform::HKEY_CURRENT_USER, "Software\\Microsoft\\Word\\7.0\\Options", "PROGRAMDIR", program + "/word/");
-        put(platform::HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Office\\8.0\\Word\\InstallRoot", "Path",
-            program + "/word/");
+        WriteInstallerDefaults(reg, QStringLiteral(ORLIX_PROGRAM_DIR), true);
     }
 
     QString path(const char* relative) const { return dir_.filePath(QString::fromUtf8(relative)); }

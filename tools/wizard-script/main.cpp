@@ -7,7 +7,13 @@
 #include <cstdio>
 
 #include "harness/harness.h"
+#include "platform/files.h"
 #include "platform/lazy_icons.h"
+
+namespace {
+// A script is a page of text; one far larger is no script.
+constexpr qint64 kMaxScriptBytes = 16 * 1024 * 1024;
+}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -35,8 +41,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: wizard-script SCRIPT [--log FILE] [--keep DIR] [--export DIR]\n");
         return 2;
     }
-    QFile file(script);
-    if (!file.open(QIODevice::ReadOnly)) {
+    platform::ReadError why = platform::ReadError::None;
+    const QByteArray scriptText = platform::readRegularFile(script, kMaxScriptBytes, &why);
+    if (why != platform::ReadError::None) {
         std::fprintf(stderr, "wizard-script: cannot read %s\n", qPrintable(script));
         return 2;
     }
@@ -45,7 +52,7 @@ int main(int argc, char** argv) {
     QString exportError;
     {
         harness::Harness h(keepDir);
-        rc = h.run(QString::fromUtf8(file.readAll()));
+        rc = h.run(QString::fromUtf8(scriptText));
         if (!exportDir.isEmpty()) h.exportDocuments(exportDir, &exportError);
         log = h.log();
     }
@@ -53,9 +60,8 @@ int main(int argc, char** argv) {
     if (logFile.isEmpty()) {
         std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
     } else {
-        QFile out(logFile);
-        if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size()) {
-            std::fprintf(stderr, "wizard-script: cannot write %s\n", qPrintable(logFile));
+        if (!platform::saveWholeFile(logFile, text)) {
+            std::fprintf(stderr, "wizard-script: cannot write %s: %s\n", qPrintable(logFile), qPrintable(platform::lastSaveError()));
             return 2;
         }
     }
