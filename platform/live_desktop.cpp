@@ -117,7 +117,7 @@ std::vector<FontFamilyInfo> LiveDesktop::enumerateFonts() const {
 int LiveDesktop::printerFontCount() const { return static_cast<int>(userFamilies().size()); }
 
 bool LiveDesktop::otherInstanceRunning() {
-    // Decided once: a fresh wizard that this process runs later is the instance that runs.
+    // Decided once this process runs as the instance: a fresh wizard it runs later is that one.
     if (guard_ != Guard::Unknown) return false;
     const QString name = instanceSocketPath();
     // Without a folder that only this user can reach there is no safe place to look or listen:
@@ -126,26 +126,23 @@ bool LiveDesktop::otherInstanceRunning() {
         guard_ = Guard::None;
         return false;
     }
-    switch (takeGuard(name + QStringLiteral(".lock"))) {
-    case Guard::Ours:
-        listen(name);
-        return false;
-    case Guard::Others:
-        return true;
-    default: {
+    const Guard guard = takeGuard(name + QStringLiteral(".lock"));
+    if (guard == Guard::Others) return true;
+    if (guard == Guard::None) {
         // Nothing to lock with: a socket that answers is a running wizard's, and nothing of it
         // is removed; otherwise this one runs alone, without listening.
         QLocalSocket probe;
         probe.connectToServer(name);
         const bool running = probe.waitForConnected(500) && peerIsSameUser(probe.socketDescriptor());
         probe.abort();
-        return running;
+        if (running) return true;
     }
-    }
+    guard_ = guard;
+    if (guard == Guard::Ours) listen(name);
+    return false;
 }
 
 LiveDesktop::Guard LiveDesktop::takeGuard(const QString& lockFile) {
-    guard_ = Guard::None;
     // No link and nobody else's file: the folder is this user's alone, and so must the lock be.
     const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return Guard::None;
@@ -158,11 +155,9 @@ LiveDesktop::Guard LiveDesktop::takeGuard(const QString& lockFile) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int why = errno;
         ::close(fd);
-        guard_ = why == EWOULDBLOCK ? Guard::Unknown : Guard::None;
         return why == EWOULDBLOCK ? Guard::Others : Guard::None;
     }
     guardFile_ = fd;
-    guard_ = Guard::Ours;
     return Guard::Ours;
 }
 

@@ -99,7 +99,7 @@ TEST(AfterTheEnd, PreviewCloseAndTheLastWindowEndTheProgram) {
     // After Finish the help window stays open beside the word processor.
     ASSERT_EQ(h.run(kFinished + "word preview\nexpect foreground \"preview\"\nexpect word.title \"Orlix Word - Asiakirja3 (Esikatselu)\"\n"
                                 "preview close\nexpect foreground \"word\"\nexpect exited \"False\"\n"
-                                // Sulje on the labels asks first; Cancel keeps them.
+                                // Closing the window with the labels unsaved asks first; Cancel keeps them.
                                 "answer Cancel\nword close\nexpect word.documents \"2\"\nexpect exited \"False\"\n"
                                 "answer No\nword close\nexpect word.documents \"0\"\nexpect exited \"False\"\n"
                                 "help close\nexpect exited \"True\"\n"),
