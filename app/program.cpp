@@ -26,7 +26,15 @@
 #include "wordlink/modWord.h"
 
 namespace {
+
+// The program's application window, which bears its title: one for each run.
 const QString kAppWindowClass = QStringLiteral("ThunderRTMain");
+
+void DestroyAppWindow() {
+    platform::WindowManager& wm = platform::Desktop::get().windows();
+    while (platform::HWND app = wm.findWindow(&kAppWindowClass, nullptr)) wm.destroy(app);
+}
+
 }  // namespace
 
 void InstallLiveDesktop(const QString& programFile, std::unique_ptr<platform::LiveDesktop> desktop) {
@@ -43,12 +51,10 @@ void StartWizard(std::function<void()> onEnd) {
     desktop.beginRun();
     ResetGlobals();
     vb::Forms::reset();
-    platform::WindowManager& wm = desktop.windows();
     // The run's windows go with it; what it left open beside it (the word processor, help) stays.
     desktop.setEndHandler([onEnd = std::move(onEnd)] {
         vb::Forms::destroyAll();
-        platform::WindowManager& windows = platform::Desktop::get().windows();
-        while (platform::HWND app = windows.findWindow(&kAppWindowClass, nullptr)) windows.destroy(app);
+        DestroyAppWindow();
         if (onEnd) onEnd();
     });
     SetExitSteps({ReleaseWordAtExit, CloseAllFiles});
@@ -65,8 +71,8 @@ void StartWizard(std::function<void()> onEnd) {
     vb::Forms::registerForm(QStringLiteral("frm12"), [] { return std::make_unique<frm12>(); });
     vb::Forms::registerForm(QStringLiteral("frm07"), [] { return std::make_unique<frm07>(); });
 
-    while (platform::HWND old = wm.findWindow(&kAppWindowClass, nullptr)) wm.destroy(old);
-    wm.create(kAppWindowClass, gsAppTitle, nullptr, 0, true);
+    DestroyAppWindow();
+    desktop.windows().create(kAppWindowClass, gsAppTitle, nullptr, 0, true);
     platform::RaiseEvent([] {
         vb::Form* main = vb::Forms::load(QStringLiteral("frmMain"));
         if (main && !platform::Desktop::get().ended()) main->Show();

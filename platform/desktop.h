@@ -3,10 +3,10 @@
 // differ only where a person or the machine answers.
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <cstdint>
 #include <optional>
 #include <source_location>
 #include <utility>
