@@ -1,5 +1,5 @@
 #pragma once
-// The string table: texts by id = gnLocaleBase + offset, and the absolute texts 10 to 16.
+// The string table: texts by id = gnLocaleBase + offset, and the absolute texts 10 to 18.
 #include <QPixmap>
 #include <QString>
 #include <cstdint>
@@ -18,7 +18,7 @@ bool TextsAreFinnish();
 QPixmap LoadResPicture(int offset);
 // The same picture, chosen now and decoded when the maker is called.
 std::function<QPixmap()> ResPictureMaker(int offset);
-// One of the absolute texts 10 to 16, whatever the base.
+// One of the absolute texts 10 to 18, whatever the base.
 QString LoadAbsString(int id);
 // The table itself: the text of an id, if it holds one.
 std::optional<QString> StringTableText(std::int16_t id);
