@@ -128,6 +128,7 @@ DataForm::DataForm(Application& app, Document& doc, QWidget* parentWindow, platf
 
     record_ = recordCount() > 0 ? 0 : -1;
     refreshFields();
+    if (!edits_.empty()) edits_.front()->setFocus();
     openForm() = this;
     platform::WindowManager& wm = platform::Desktop::get().windows();
     handle_ = wm.create(windowClass(), windowTitle(), this, 0, false, owner);
@@ -166,6 +167,12 @@ void DataForm::changed() {
 }
 
 void DataForm::setValue(int field, const QString& text) {
+    // Typed into the empty form of a list with no records: the first record begins, as Word's.
+    if (record_ < 0 && recordCount() == 0 && !text.isEmpty()) {
+        addRecord({});
+        edits_[static_cast<std::size_t>(field)]->setText(text);
+        edits_[static_cast<std::size_t>(field)]->setFocus();
+    }
     rtf::Table* t = editTable();
     if (!t || record_ < 0 || record_ + 1 >= static_cast<int>(t->rows.size())) return;
     const rtf::Row& header = t->rows.front();
@@ -235,7 +242,8 @@ void DataForm::refreshFields() {
             if (i < row.cells.size()) value = cellText(row.cells[i]);
         }
         edits_[i]->setText(value);
-        edits_[i]->setEnabled(record_ >= 0);
+        // The empty form of a list with no records takes the first one as it is typed.
+        edits_[i]->setEnabled(record_ >= 0 || count == 0);
     }
     number_->setText(count ? QStringLiteral("%1 / %2").arg(record_ + 1).arg(count) : QStringLiteral("0 / 0"));
     previous_->setEnabled(record_ > 0);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -102,6 +103,39 @@ TEST(WordLists, TheDataFormAddsRecordsToTheListUntilItIsClosed) {
     // A document that is no list has no data form.
     w.call(wb::FileNew);
     EXPECT_EQ(w.invoke(wb::ToolsMacro, P({"MailMergeDataForm", wordtest::kTrue})).error, 5852);
+}
+
+// The form of a list with no records waits with its fields open: what the user types there is
+// the first record, and a form left untouched adds none.
+TEST(WordLists, TypingIntoTheEmptyDataFormBeginsTheFirstRecord) {
+    wordtest::WordSession w;
+    QTemporaryDir dir;
+    const QString list = dir.filePath("Uusi.doc");
+    w.call(wb::FileNew, P({ProgramFile("SLNEN.DOC")}));
+    w.call(wb::FileSaveAs, P({list}));
+    for (const bool type : {false, true}) {
+        SCOPED_TRACE(type);
+        bool enabled = false;
+        platform::Desktop::get().setWaitHook([&](const std::source_location&) {
+            word::DataForm* form = word::DataForm::current();
+            ASSERT_TRUE(form);
+            const QList<QLineEdit*> edits = form->findChildren<QLineEdit*>();
+            ASSERT_EQ(edits.size(), 4);
+            enabled = edits[0]->isEnabled() && edits[1]->isEnabled();
+            if (type) {
+                QTest::keyClicks(edits[1], QStringLiteral("Virtanen"));
+                QTest::keyClicks(edits[0], QStringLiteral("Aino"));
+            }
+            form->finish();
+        });
+        w.call(wb::ToolsMacro, P({"MailMergeDataForm", wordtest::kTrue}));
+        platform::Desktop::get().setWaitHook({});
+        EXPECT_TRUE(enabled);
+    }
+    w.call(wb::FileClose, P({1}));
+    EXPECT_EQ(FieldNames(w, list), (QStringList{"FirstName", "LastName", "Title", "Company"}));
+    ASSERT_EQ(w.active().mergeSource->recordCount(), 1);
+    EXPECT_EQ(w.active().mergeSource->record(0), (QStringList{"Aino", "Virtanen", "", ""}));
 }
 
 TEST(WordLists, TheDataFormRefusesAListBeyondADataSourcesBounds) {
