@@ -11,11 +11,17 @@
 
 namespace {
 
-// Start-up to Finish with a whole sheet of the first product, each label reading the text.
-const QString kFinished = QStringLiteral(
-    "install\nstart\nclick frm01.cmdNext\nselect frm02.List1 0\nclick frm02.cmdNext\nclick frm03.opt(3)\n"
-    "click frm03.cmdNext\ntype frm06.rtf(1) \"Aino Virtanen\\r\\nKatu 1\"\nclick frm06.cmdNext\nclick frm07.cmdDone\n"
-    "expect ended \"True\"\nexpect foreground \"word\"\nexpect word.title \"Orlix Word - Asiakirja3\"\n");
+// From the creation-method page to Finish: a whole sheet, each label reading the text.
+QString WholeSheetFinished(const QString& text) {
+    return QStringLiteral("click frm03.opt(3)\nclick frm03.cmdNext\ntype frm06.rtf(1) \"%1\"\nclick frm06.cmdNext\n"
+                          "click frm07.cmdDone\n")
+        .arg(text);
+}
+
+// Start-up to Finish with a whole sheet of the first product.
+const QString kFinished = "install\nstart\nclick frm01.cmdNext\nselect frm02.List1 0\nclick frm02.cmdNext\n" +
+                          WholeSheetFinished(QStringLiteral("Aino Virtanen\\r\\nKatu 1")) +
+                          "expect ended \"True\"\nexpect foreground \"word\"\nexpect word.title \"Orlix Word - Asiakirja3\"\n";
 
 // The plain text of every cell of the saved document's tables.
 QString SavedCells(const QString& path) {
@@ -130,8 +136,8 @@ TEST(AfterTheEnd, ASecondStartBuildsASecondSheetBesideTheFirst) {
     harness::Harness h;
     ASSERT_EQ(h.run(kFinished + "word save-as \"docs/eka\"\n"
                                 "start\nexpect ended \"False\"\nexpect page \"frm01\"\nexpect word.enabled \"False\"\n"
-                                "click frm01.cmdNext\nexpect frm02.List1.ListIndex \"0\"\nclick frm02.cmdNext\nclick frm03.opt(3)\n"
-                                "click frm03.cmdNext\ntype frm06.rtf(1) \"Toinen arkki\"\nclick frm06.cmdNext\nclick frm07.cmdDone\n"
+                                "click frm01.cmdNext\nexpect frm02.List1.ListIndex \"0\"\nclick frm02.cmdNext\n" +
+                                WholeSheetFinished(QStringLiteral("Toinen arkki")) +
                                 "expect ended \"True\"\nexpect foreground \"word\"\nexpect word.enabled \"True\"\n"),
               0)
         << h.logText().toStdString();

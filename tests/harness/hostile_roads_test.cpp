@@ -16,6 +16,7 @@
 #include "tests/harness/newlist_support.h"
 #include "word/application.h"
 #include "word/datasource.h"
+#include "tests/sparse_file.h"
 
 namespace {
 
@@ -148,12 +149,7 @@ TEST(HostileRoads, AFileTheOpenDataStepRefusesIsToldWithText615) {
     auto h = Through(0, "frm04");
     Write(h->path("data/roska.doc"), QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
     ASSERT_EQ(::mkfifo(QFile::encodeName(h->path("data/putki.txt")).constData(), 0600), 0);
-    {
-        QFile huge(h->path("data/suuri.txt"));
-        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(huge.write("Nimi\n"));
-        ASSERT_TRUE(huge.resize(word::kMaxDataFileBytes + 1));
-    }
+    ASSERT_TRUE(WriteSparseFile(h->path("data/suuri.txt"), "Nimi\n", word::kMaxDataFileBytes + 1));
     const QString told = "message title=\"Ohjattu Orlix-toiminto\" style=48 text=\"Valitsemasi tiedosto ei ole "
                          "tietokantatiedosto. Valitse tietokantatiedosto.\" -> OK";
     for (const QString& file : {QString("data/roska.doc"), QString("data/putki.txt"), QString("data/suuri.txt"),

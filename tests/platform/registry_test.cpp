@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "tests/sparse_file.h"
 
 #include <string>
 
@@ -690,11 +691,7 @@ TEST_F(FileRegistryStoreTest, WhatIsNoRegularFileOfASaneSizeIsSetAsideUnread) {
     const Case cases[] = {
         {"a FIFO", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
         {"a link to /dev/zero", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }},
-        {"a file larger than any registry", [](const QString& p) {
-             QFile f(p);
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             ASSERT_TRUE(f.resize(64LL * 1024 * 1024));
-         }},
+        {"a file larger than any registry", [](const QString& p) { ASSERT_TRUE(WriteSparseFile(p, {}, 64LL * 1024 * 1024)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

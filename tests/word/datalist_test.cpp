@@ -43,6 +43,14 @@ QStringList FieldNames(wordtest::WordSession& w, const QString& file) {
     return names;
 }
 
+// A new list of names, made from the sample document and saved under that name, active.
+QString NewNameList(wordtest::WordSession& w, const QTemporaryDir& dir, const char* name) {
+    const QString list = dir.filePath(QString::fromLatin1(name));
+    w.call(wb::FileNew, P({ProgramFile("SLNEN.DOC")}));
+    w.call(wb::FileSaveAs, P({list}));
+    return list;
+}
+
 TEST(WordLists, SampleDocumentsAreListsWithAFieldFormat) {
     struct Case {
         const char* file;
@@ -74,9 +82,7 @@ TEST(WordLists, SampleDocumentsAreListsWithAFieldFormat) {
 TEST(WordLists, TheDataFormAddsRecordsToTheListUntilItIsClosed) {
     wordtest::WordSession w;
     QTemporaryDir dir;
-    const QString list = dir.filePath("Osoitteet.doc");
-    w.call(wb::FileNew, P({ProgramFile("SLNEN.DOC")}));
-    w.call(wb::FileSaveAs, P({list}));
+    const QString list = NewNameList(w, dir, "Osoitteet.doc");
     QString foreground;
     int rounds = 0;
     platform::Desktop::get().setWaitHook([&](const std::source_location&) {
@@ -110,9 +116,7 @@ TEST(WordLists, TheDataFormAddsRecordsToTheListUntilItIsClosed) {
 TEST(WordLists, TypingIntoTheEmptyDataFormBeginsTheFirstRecord) {
     wordtest::WordSession w;
     QTemporaryDir dir;
-    const QString list = dir.filePath("Uusi.doc");
-    w.call(wb::FileNew, P({ProgramFile("SLNEN.DOC")}));
-    w.call(wb::FileSaveAs, P({list}));
+    const QString list = NewNameList(w, dir, "Uusi.doc");
     for (const bool type : {false, true}) {
         SCOPED_TRACE(type);
         bool enabled = false;

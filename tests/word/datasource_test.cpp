@@ -10,6 +10,7 @@
 #include "tests/gtest_qt.h"
 #include "word/application.h"
 #include "word/datasource.h"
+#include "tests/sparse_file.h"
 
 namespace word {
 namespace {
@@ -113,12 +114,7 @@ TEST(WordDataSource, DocumentsAndSourcesBeyondTheBoundsAreRefusedBeforeTheyFillT
     QTemporaryDir dir;
     // Sparse: larger than the bound without being written.
     const QString huge = dir.filePath("huge.doc");
-    {
-        QFile f(huge);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.write("{\\rtf1 "));
-        ASSERT_TRUE(f.resize(kMaxDataFileBytes + 1));
-    }
+    ASSERT_TRUE(WriteSparseFile(huge, "{\\rtf1 ", kMaxDataFileBytes + 1));
     const QString bareCells = write(dir, "cells.doc", "{\\rtf1 " + QByteArray("\\cell").repeated(2'000'000) + "}");
     const QString breaks = write(dir, "breaks.doc", QByteArray("\n").repeated(5'000'000));
     // As a source, line breaks alone name no field.
