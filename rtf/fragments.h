@@ -3,6 +3,7 @@
 // writes anew only what changed. Internal to rtf/.
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,13 +13,19 @@
 
 namespace rtf::detail {
 
-// The numbers of a font table's fonts; a name met for the first time gets the next number.
+// The largest number a control word's parameter reads as: \fN beyond it reads as this.
+inline constexpr int kMaxParameter = 1'000'000'000;
+
+// The numbers of a font table's fonts; a name met for the first time gets the next number, or,
+// past the largest number that reads back as itself, the largest one not taken.
 class FontNumbers {
 public:
     // A font the table holds already (the first number of a name counts).
     void known(int number, const std::u16string& name);
     // New fonts get this number or a higher one.
     void numberFrom(int number) { next_ = std::max(next_, number); }
+    // A number the text gives a font of its own: no new font takes it.
+    void taken(int number) { taken_.insert(number); }
     // The font's number, added when new.
     int number(const std::u16string& name);
     // Its number, or -1 when the table does not hold it.
@@ -28,6 +35,7 @@ public:
 
 private:
     std::map<std::u16string, int> numbers_;
+    std::set<int> taken_;
     std::vector<std::pair<int, std::u16string>> added_;
     int next_ = 0;
 };

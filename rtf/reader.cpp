@@ -1,4 +1,5 @@
 #include "rtf/document.h"
+#include "rtf/fragments.h"
 #include "rtf/sourcemap.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ namespace {
 
 // Limits that keep a damaged or hostile text cheap to read.
 constexpr std::size_t kMaxDepth = 512;  // deeper groups share the state of the deepest kept one
-constexpr long long kMaxParameter = 1'000'000'000;
+constexpr long long kMaxParameter = detail::kMaxParameter;
 constexpr int kMaxTwips = 100'000;      // about 69 inches: anything larger is damage
 constexpr int kMaxHalfPoints = 3276;    // 1638 pt, the largest size Word offers
 constexpr std::size_t kMaxFontName = 255;
@@ -844,6 +845,7 @@ private:
             it = now != fonts_.end() && now->second == it->second ? std::next(it) : map_->fonts.erase(it);
         }
         map_->fontsUsed = fonts_.empty() ? 0 : fonts_.rbegin()->first + 1;
+        for (const auto& entry : fonts_) map_->fontNumbers.push_back(entry.first);
     }
 
     std::string_view in_;

@@ -147,16 +147,23 @@ namespace detail {
 
 void FontNumbers::known(int number, const std::u16string& name) {
     numbers_.try_emplace(name, number);
+    taken_.insert(number);
     next_ = std::max(next_, number + 1);
 }
 
 int FontNumbers::number(const std::u16string& name) {
-    const auto [it, added] = numbers_.try_emplace(name, next_);
-    if (added) {
-        added_.emplace_back(next_, name);
+    const auto found = numbers_.find(name);
+    if (found != numbers_.end()) return found->second;
+    // A number that would read as another would make the font new again at every save.
+    int n = next_;
+    if (n > kMaxParameter)
+        for (n = kMaxParameter; taken_.count(n) != 0;) --n;
+    else
         ++next_;
-    }
-    return it->second;
+    numbers_.emplace(name, n);
+    taken_.insert(n);
+    added_.emplace_back(n, name);
+    return n;
 }
 
 int FontNumbers::find(const std::u16string& name) const {

@@ -183,6 +183,33 @@ TEST(RtfKeepSource, SavingAgainAndAgainDoesNotGrow) {
     }
 }
 
+// A new font's number reads back as itself, or the next save adds the font again.
+TEST(RtfKeepSource, ANewFontAfterTheLargestNumberTakesOneNotTaken) {
+    const std::string sources[] = {
+        // The table's last number is the largest a parameter reads as.
+        "{\\rtf1{\\fonttbl{\\f4444444444 Arial;}}\\trowd\\cellx2000 \\f4444444444 Nimi\\cell\\row}",
+        // A table after the text gives that number a font of its own.
+        "e\\row{\\fonttbl\\f4444444444e",
+    };
+    for (const std::string& source : sources) {
+        std::string text = source;
+        std::vector<std::size_t> sizes;
+        for (int round = 0; round < 6; ++round) {
+            Document d = readKeepingSource(text);
+            Table& t = FirstTable(d);
+            ASSERT_FALSE(t.rows.empty()) << source;
+            SetCell(t.rows.back().cells.front(), round % 2 ? u"B" : u"A\u00e4");
+            t.rows.back().cells.front().paragraphs.front().runs.front().font = u"Liberation Serif";
+            text = write(d);
+            ASSERT_EQ(read(text), d) << text;
+            sizes.push_back(text.size());
+        }
+        EXPECT_EQ(sizes[5], sizes[3]) << text;
+        EXPECT_EQ(sizes[4], sizes[2]) << text;
+        EXPECT_EQ(Count(text, "Liberation Serif"), 1u) << text;
+    }
+}
+
 TEST(RtfKeepSource, NewFontsJoinItsFontTableAndVariablesChangeWhereTheyWere) {
     const std::string source =
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fprq2 Arial;}{\\f7\\fmodern Courier New;}}{\\colortbl;\\red0\\green0\\blue255;}\n"
