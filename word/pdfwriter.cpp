@@ -6,6 +6,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <system_error>
@@ -124,6 +125,7 @@ struct Face {
     bool longLoca = false;
     std::vector<char> used;  // by glyph
     int firstObject = 0;     // descriptor, font file, ToUnicode
+    QByteArray name;         // the subset's PostScript name
 
     bool read(const QRawFont& f) {
         font = f;
@@ -662,9 +664,13 @@ bool writeOwnPdf(const PageRenderer& pages, const QString& title, QByteArray& pd
     // font; two for each page.
     const int catalog = 1, tree = 2, info = 3, resources = 4;
     int next = 5;
-    for (Face& face : fonts.faces) {
+    for (std::size_t fi = 0; fi < fonts.faces.size(); ++fi) {
+        Face& face = fonts.faces[fi];
         face.firstObject = next;
         next += 3;
+        // A subset's name starts with a tag of six capitals of its own.
+        for (int i = 0, n = static_cast<int>(fi); i < 6; ++i, n /= 26) face.name += char('A' + n % 26);
+        face.name += '+' + nameOf(face.font);
     }
     for (SizedFont& s : fonts.sized) {
         s.object = next;
@@ -700,9 +706,7 @@ bool writeOwnPdf(const PageRenderer& pages, const QString& title, QByteArray& pd
     }
     for (std::size_t fi = 0; fi < fonts.faces.size(); ++fi) {
         const Face& face = fonts.faces[fi];
-        QByteArray name = "/";
-        for (int i = 0, n = static_cast<int>(fi); i < 6; ++i, n /= 26) name += char('A' + n % 26);
-        name += '+' + nameOf(face.font);
+        const QByteArray name = "/" + face.name;
         const auto s16 = [&](const QByteArray& t, int at) { return static_cast<int>(static_cast<qint16>(be16(t, at))); };
         QByteArray d = "<< /Type /FontDescriptor /FontName " + name + " /Flags 4 /FontBBox [";
         for (int at : {36, 38, 40, 42}) {
@@ -732,7 +736,7 @@ bool writeOwnPdf(const PageRenderer& pages, const QString& title, QByteArray& pd
     for (std::size_t fi = 0; fi < fonts.sized.size(); ++fi) {
         const SizedFont& s = fonts.sized[fi];
         const Face& face = fonts.faces[static_cast<std::size_t>(s.face)];
-        const QByteArray name = "/" + nameOf(face.font);
+        const QByteArray name = "/" + face.name;
         w.object(s.object, "<< /Type /Font /Subtype /Type0 /BaseFont " + name + " /Encoding /Identity-H /DescendantFonts [" +
                                ref(s.object + 1) + "] /ToUnicode " + ref(face.firstObject + 2) + " >>");
         // Each glyph's advance where it is used, in thousandths of the size.
