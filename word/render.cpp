@@ -22,6 +22,7 @@
 
 #include "platform/files.h"
 #include "word/application.h"
+#include "word/pdfwriter.h"
 
 namespace word {
 
@@ -855,6 +856,7 @@ void PageRenderer::Layout::next(LaidCell& into) {
 }
 
 void PageRenderer::setLayoutThreads(int threads) { gLayoutThreads.store(std::max(0, threads)); }
+int PageRenderer::workerThreads() { return layoutThreads(); }
 
 PageRenderer::PageRenderer(const rtf::Document& doc) : PageRenderer(std::shared_ptr<const rtf::Document>(&doc, [](const rtf::Document*) {})) {}
 
@@ -930,15 +932,14 @@ void PageRenderer::paintPage(QPainter& painter, int index, const QRectF& target,
     painter.restore();
 }
 
-void PageRenderer::paintRuns(QPainter& painter, const Page& page, const Fragment& f) const {
-    QGlyphRun run;
-    QList<quint32> indexes;
-    QList<QPointF> positions;
-    // Consecutive runs of one font go to the painter as one: each call costs the PDF engine a
-    // text object of its own. The engine places a text object's later glyphs relative to the
-    // one before, in numbers of nine digits cut short: a line joins the one before only where
-    // its start and the step to it are written exactly, so that every glyph lands where a text
-    // object of its own would put it.
+// Consecutive runs of one font go to the painter as one: each call costs the PDF engine a
+// text object of its own. The engine places a text object's later glyphs relative to the one
+// before, in numbers of nine digits cut short: a line joins the one before only where its
+// start and the step to it are written exactly, so that every glyph lands where a text object
+// of its own would put it.
+template <class OnRun>
+void PageRenderer::forEachRun(const Page& page, const Fragment& f, QList<quint32>& indexes, QList<QPointF>& positions,
+                              OnRun onRun) const {
     for (std::size_t i = f.runsBegin; i < f.runsEnd;) {
         const KeptRun& head = page.runs[i];
         const std::size_t first = i;
@@ -964,6 +965,15 @@ void PageRenderer::paintRuns(QPainter& painter, const Page& page, const Fragment
                 break;
             }
         }
+        onRun(head);
+    }
+}
+
+void PageRenderer::paintRuns(QPainter& painter, const Page& page, const Fragment& f) const {
+    QGlyphRun run;
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    forEachRun(page, f, indexes, positions, [&](const KeptRun& head) {
         run.setRawFont(fonts_[head.font]);
         run.setGlyphIndexes(indexes);
         run.setPositions(positions);
@@ -971,6 +981,28 @@ void PageRenderer::paintRuns(QPainter& painter, const Page& page, const Fragment
         run.setOverline(head.overline);
         run.setStrikeOut(head.strikeOut);
         painter.drawGlyphRun(QPointF(0, 0), run);
+    });
+}
+
+bool PageRenderer::paintsKeptGlyphsOnly() const {
+    for (const Page& page : pages_)
+        for (const Fragment& f : page.fragments)
+            if (f.decorated) return false;
+    return true;
+}
+
+// The fragments and runs paintPage draws on a whole page, in its order.
+void PageRenderer::visitPage(int index, PageVisitor& visitor) const {
+    if (index < 0 || index >= pageCount()) return;
+    const Page& page = pages_[static_cast<std::size_t>(index)];
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    for (const Fragment& f : page.fragments) {
+        if (!f.box.adjusted(0, 0, 0, 1).intersects(pageRect(paper_))) continue;
+        const bool clipped = !f.paragraph && !f.inkInside;
+        if (clipped) visitor.clip(f.box);
+        forEachRun(page, f, indexes, positions, [&](const KeptRun& head) { visitor.glyphs(head.font, indexes, positions); });
+        if (clipped) visitor.endClip();
     }
 }
 
@@ -1015,20 +1047,26 @@ bool PageRenderer::print(QPrinter& printer) const {
     return painter.end();
 }
 
-void setUpPrinter(QPrinter& printer, const PageRenderer& pages) {
+QPageLayout pageLayoutOf(const PageRenderer& pages) {
     const QSizeF paper = pages.pageSize() / 20.0;  // points
     // A page wider than high is a turned page of the upright size, as printers expect it.
     const bool turned = paper.width() > paper.height();
     const QPageSize size(turned ? paper.transposed() : paper, QPageSize::Point, QString(), QPageSize::ExactMatch);
+    return QPageLayout(size, turned ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+void setUpPrinter(QPrinter& printer, const PageRenderer& pages) {
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(size, turned ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    printer.setPageLayout(pageLayoutOf(pages));
 }
 
 namespace {
-// The PDF goes to a temporary file beside the target, which takes the target's place only
-// when it is complete: QPrinter reports no failed write, so the finished file is read back
-// for the end of file mark first. A failed print leaves the old file as it was.
+// The PDF is written by our own writer where it can write the pages exactly, else by Qt's
+// engine. Either goes to a temporary file beside the target, which takes the target's place
+// only when it is complete: QPrinter reports no failed write, so its finished file is read
+// back for the end of file mark first. A failed print leaves the old file as it was.
 bool writePdf(const PageRenderer& pages, const QString& path, const QString& title) {
+    if (QByteArray pdf; writeOwnPdf(pages, title, pdf)) return platform::saveWholeFile(path, pdf);
     return platform::saveThroughTemporary(path, [&](const QString& temporary) {
         bool printed;
         {

@@ -2,10 +2,14 @@
 // The one page renderer: lays a document out into pages and paints them. The main window's
 // page view, the print preview and printing all paint through it, so what the screen shows
 // is what prints.
+#include <QList>
+#include <QPageLayout>
+#include <QPointF>
 #include <QRawFont>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -62,6 +66,25 @@ public:
     // the machine has cores, at most 8; 1 the calling thread alone. The pages are the same
     // either way.
     static void setLayoutThreads(int threads);
+    // How many threads that is now; other work on the pages keeps to it too.
+    static int workerThreads();
+
+    // What a writer of its own (word/pdfwriter.cpp) needs: the fonts of the kept glyphs, and
+    // each page's glyphs in the runs painting draws, where it draws them.
+    const std::vector<QRawFont>& fonts() const { return fonts_; }
+    // False when some text is painted from its layout again (underline, overline, strike-out).
+    bool paintsKeptGlyphsOnly() const;
+    class PageVisitor {
+    public:
+        virtual ~PageVisitor() = default;
+        // The runs up to end() are clipped to the box, twips.
+        virtual void clip(const QRectF& box) = 0;
+        virtual void endClip() = 0;
+        // Glyphs of fonts()[font] at their places on the page, twips.
+        virtual void glyphs(std::uint32_t font, const QList<quint32>& glyphs, const QList<QPointF>& positions) = 0;
+    };
+    // Safe on any thread: it reads the kept layout alone.
+    void visitPage(int index, PageVisitor& visitor) const;
 
 private:
     struct Fragment;
@@ -70,6 +93,8 @@ private:
     struct LaidCell;
     class Layout;
     class CellPool;
+    template <class OnRun>
+    void forEachRun(const Page& page, const Fragment& f, QList<quint32>& indexes, QList<QPointF>& positions, OnRun onRun) const;
     void paintRuns(QPainter& painter, const Page& page, const Fragment& f) const;
     void paintLaidOutAgain(QPainter& painter, const Fragment& f) const;
     std::shared_ptr<const rtf::Document> doc_;
@@ -81,7 +106,9 @@ private:
     bool truncated_ = false;
 };
 
-// Sets the printer to the renderer's paper, borderless, so that its pages print as laid out.
+// The renderer's paper, borderless; a page wider than high is a turned page of the upright size.
+QPageLayout pageLayoutOf(const PageRenderer& pages);
+// Sets the printer to that layout, so that its pages print as laid out.
 void setUpPrinter(QPrinter& printer, const PageRenderer& pages);
 
 // Writes the document as PDF, one PDF page a page at the document's paper size.

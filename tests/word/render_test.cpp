@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QTextLayout>
 #include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +26,7 @@
 #include "tests/gtest_qt.h"
 #include "word/application.h"
 #include "word/mainwindow.h"
+#include "word/pdfwriter.h"
 #include "word/preview.h"
 #include "word/render.h"
 
@@ -413,6 +417,111 @@ TEST(RenderPdf, ItsTemporaryFitsBesideItAndAKilledOneGoesWithTheNextSave) {
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A poppler tool's output for the PDF; empty when it failed.
+QString Poppler(const QString& tool, const QStringList& args) {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(tool), args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool HavePoppler() {
+    return !QStandardPaths::findExecutable("pdfinfo").isEmpty() && !QStandardPaths::findExecutable("pdftotext").isEmpty() &&
+           !QStandardPaths::findExecutable("pdftoppm").isEmpty();
+}
+
+// Page `page` (from 1) of the PDF in grey at 40 dots an inch, as poppler draws it.
+QImage PopplerPage(const QString& pdf, int page) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath("p");
+    Poppler("pdftoppm", {"-r", "40", "-gray", "-singlefile", "-f", QString::number(page), "-l", QString::number(page), pdf, base});
+    return QImage(base + ".pgm");
+}
+
+// The same pages as Qt's engine writes them.
+bool QtPdf(const PageRenderer& pages, const QString& path) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    word::setUpPrinter(printer, pages);
+    return pages.print(printer);
+}
+
+// Upright and turned pages, body text across pages, non-ASCII text, cells clipped to their
+// exact height: poppler reads the text back as from Qt's engine, and the pages look as it drew them
+// (glyph outlines apart: Qt's engine embeds them approximated again, a grey level or a few
+// at the edges).
+TEST(RenderPdf, OurWriterGivesTheTextAndThePagesOfQtsEngine) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler's tools are not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        int width, height;
+        const char* size;
+    };
+    for (Case c : {Case{12240, 15840, "612 x 792"}, Case{15840, 12240, "792 x 612"}}) {
+        SCOPED_TRACE(c.size);
+        rtf::Document d;
+        d.page = rtf::PageSetup{c.width, c.height, 1440, 1440, 1440, 1440};
+        d.blocks.emplace_back(Para(u"Ensimmäinen rivi: hinta 5 € ja Ωμέγα, Жук; tabulaattori\tvälissä."));
+        rtf::Table t;
+        t.rows.push_back(Row({2000, 3000}, -300, u"leikattu solu jonka teksti jatkuu rivilta toiselle"));
+        d.blocks.emplace_back(t);
+        for (int i = 0; i < 60; ++i) d.blocks.emplace_back(Para(u"Kappale " + QString::number(i).toStdU16String(), 28));
+        d.blocks.emplace_back(Para(u"Viimeinen"));
+        const PageRenderer pages(d);
+        ASSERT_GT(pages.pageCount(), 1);
+        QByteArray bytes;
+        ASSERT_TRUE(word::writeOwnPdf(pages, QStringLiteral("Tarrat äö"), bytes));
+        const QString ours = dir.filePath("ours.pdf"), theirs = dir.filePath("qt.pdf");
+        ASSERT_TRUE(platform::saveWholeFile(ours, bytes));
+        ASSERT_TRUE(QtPdf(pages, theirs));
+
+        const QString info = Poppler("pdfinfo", {ours});
+        EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+" + QString::number(pages.pageCount()) + "\n"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+%1 pts").arg(c.size)))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+Tarrat äö\n"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression("Creator:\\s+Orlix Word\n"))) << info.toStdString();
+        const QString text = Poppler("pdftotext", {"-enc", "UTF-8", ours, "-"});
+        EXPECT_EQ(text, Poppler("pdftotext", {"-enc", "UTF-8", theirs, "-"}));
+        for (const char16_t* want : {u"Ensimmäinen rivi: hinta 5 € ja Ωμέγα, Жук;", u"Kappale 59", u"Viimeinen", u"leikattu"})
+            EXPECT_TRUE(text.contains(QString::fromStdU16String(want))) << QString::fromStdU16String(want).toStdString() << "\n"
+                                                                         << text.toStdString();
+
+        for (int page = 1; page <= pages.pageCount(); ++page) {
+            SCOPED_TRACE(page);
+            const QImage a = PopplerPage(ours, page), b = PopplerPage(theirs, page);
+            ASSERT_FALSE(a.isNull());
+            ASSERT_EQ(a.size(), b.size());
+            int worst = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) worst = std::max(worst, std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))));
+            EXPECT_LE(worst, 24);
+        }
+    }
+}
+
+// Underlined text is painted from its layout again, which only Qt's engine draws: such a
+// document is written by it, whole, text and all.
+TEST(RenderPdf, UnderlinedTextGoesThroughQtsEngine) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler's tools are not installed";
+    QTemporaryDir dir;
+    rtf::Document d = Letter();
+    rtf::Paragraph p = Para(u"tavallinen ");
+    rtf::Run under = p.runs.front();
+    under.text = u"alleviivattu";
+    under.underline = true;
+    p.runs.push_back(under);
+    d.blocks.emplace_back(p);
+    QByteArray bytes;
+    EXPECT_FALSE(word::writeOwnPdf(PageRenderer(d), QString(), bytes));
+    EXPECT_TRUE(bytes.isEmpty());
+    const QString path = dir.filePath("a.pdf");
+    ASSERT_TRUE(word::printToPdf(d, path));
+    EXPECT_TRUE(Poppler("pdfinfo", {path}).contains(QRegularExpression("Producer:\\s+Qt")));
+    EXPECT_TRUE(Poppler("pdftotext", {path, "-"}).contains("tavallinen alleviivattu"));
 }
 
 TEST(RenderOddInput, ImpossibleGeometryStillGivesPages) {
