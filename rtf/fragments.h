@@ -22,10 +22,12 @@ class FontNumbers {
 public:
     // A font the table holds already (the first number of a name counts).
     void known(int number, const std::u16string& name);
-    // New fonts get this number or a higher one.
-    void numberFrom(int number) { next_ = std::max(next_, number); }
-    // A number the text gives a font of its own: no new font takes it.
-    void taken(int number) { taken_.insert(number); }
+    // A number the text gives a font of its own: no new font takes it, and new ones come after
+    // the highest.
+    void taken(int number) {
+        taken_.insert(number);
+        next_ = std::max(next_, number + 1);
+    }
     // The font's number, added when new.
     int number(const std::u16string& name);
     // Its number, or -1 when the table does not hold it.

@@ -844,7 +844,6 @@ private:
             const auto now = fonts_.find(it->first);
             it = now != fonts_.end() && now->second == it->second ? std::next(it) : map_->fonts.erase(it);
         }
-        map_->fontsUsed = fonts_.empty() ? 0 : fonts_.rbegin()->first + 1;
         for (const auto& entry : fonts_) map_->fontNumbers.push_back(entry.first);
     }
 

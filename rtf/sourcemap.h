@@ -52,7 +52,6 @@ struct SourceMap {
     std::vector<Piece> pieces;
     std::uint32_t bodyBegin = 0, bodyEnd = 0;  // before: the header; after: the closing part
     std::map<int, std::u16string> fonts;       // the font table's fonts that keep their number
-    int fontsUsed = 0;                         // no font table numbers a font from here on
     std::vector<int> fontNumbers;              // every number a font table gives a font
     std::int64_t fontTableEnd = -1;            // the font table's closing brace
 };

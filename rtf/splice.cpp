@@ -51,7 +51,6 @@ public:
         tableInHeader_ = table;
         if (table)
             for (const auto& [number, name] : map_.fonts) fonts_.known(number, name);
-        fonts_.numberFrom(map_.fontsUsed);
         for (const int number : map_.fontNumbers) fonts_.taken(number);
         variablesChanged_ = mode_ == Mode::HeaderOnly || doc_.variables != map_.doc.variables;
         variablesAt_ = -1;

@@ -147,8 +147,7 @@ namespace detail {
 
 void FontNumbers::known(int number, const std::u16string& name) {
     numbers_.try_emplace(name, number);
-    taken_.insert(number);
-    next_ = std::max(next_, number + 1);
+    taken(number);
 }
 
 int FontNumbers::number(const std::u16string& name) {

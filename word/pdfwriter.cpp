@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QRawFont>
+#include <QtEndian>
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -87,32 +88,20 @@ void putHex4(QByteArray& out, unsigned v) {
 // A position in Qt's fixed point: 1/64, cut toward zero as Qt takes a painter's real.
 qint64 fixed64(double v) { return static_cast<qint64>(v * 64.0); }
 
-// Whether v/64 is written by the engine in full (nine digits at most).
-bool writtenInFull(qint64 v) {
-    v = std::abs(v);
-    int digits = 0;
-    for (qint64 whole = v / 64; whole; whole /= 10) ++digits;
-    if (qint64 part = v % 64) {
-        digits += 6;
-        for (; part % 2 == 0; part /= 2) --digits;
-    }
-    return digits <= 9;
-}
-
 // The engine's step of v/64 as it reads back.
-double engineStep(qint64 v) { return writtenInFull(v) ? static_cast<double>(v) / 64.0 : qtReal(static_cast<double>(v) / 64.0); }
+double engineStep(qint64 v) { return qtPdfWritesInFull(v) ? static_cast<double>(v) / 64.0 : qtReal(static_cast<double>(v) / 64.0); }
 
-quint16 be16(const QByteArray& t, qsizetype at) {
-    return static_cast<quint16>((static_cast<quint8>(t[at]) << 8) | static_cast<quint8>(t[at + 1]));
-}
-quint32 be32(const QByteArray& t, qsizetype at) { return (quint32(be16(t, at)) << 16) | be16(t, at + 2); }
+quint16 be16(const QByteArray& t, qsizetype at) { return qFromBigEndian<quint16>(t.constData() + at); }
+quint32 be32(const QByteArray& t, qsizetype at) { return qFromBigEndian<quint32>(t.constData() + at); }
 void putBe16(QByteArray& t, quint16 v) {
-    t.append(static_cast<char>(v >> 8));
-    t.append(static_cast<char>(v & 0xff));
+    char bytes[2];
+    qToBigEndian(v, bytes);
+    t.append(bytes, 2);
 }
 void putBe32(QByteArray& t, quint32 v) {
-    putBe16(t, static_cast<quint16>(v >> 16));
-    putBe16(t, static_cast<quint16>(v & 0xffff));
+    char bytes[4];
+    qToBigEndian(v, bytes);
+    t.append(bytes, 4);
 }
 
 // A TrueType font's tables as the embedded subset needs them; invalid when the font has no
@@ -353,7 +342,7 @@ public:
                 lineY_ = ey;
                 inArray_ = true;
                 inHex_ = true;
-            } else if (!(stepX == advanceBefore && writtenInFull(stepX))) {
+            } else if (!(stepX == advanceBefore && qtPdfWritesInFull(stepX))) {
                 // Thousandths of the size, taken off the pen's advance.
                 const double adjust = (penX - ex) * 1000.0 / f.size;
                 if (std::abs(adjust) >= 1e-9) {
@@ -411,20 +400,22 @@ QByteArray deflated(const QByteArray& data, int level) {
     return out;
 }
 
-// Runs work(i) for i in [0, n) on a few threads; the calling thread takes part.
+// How many workers share n pages: the layout's threads, at least eight pages each.
+int workersFor(int n) { return std::min(PageRenderer::workerThreads(), std::max(1, n / 8)); }
+
+// Runs work(worker, i) for i in [0, n) on workersFor(n) threads, the calling one worker 0.
 template <class Work>
 void inParallel(int n, Work work) {
     std::atomic<int> next{0};
-    auto run = [&] {
-        for (int i = next.fetch_add(1); i < n; i = next.fetch_add(1)) work(i);
+    auto run = [&](int worker) {
+        for (int i = next.fetch_add(1); i < n; i = next.fetch_add(1)) work(worker, i);
     };
-    const int threads = std::min(PageRenderer::workerThreads(), std::max(1, n / 8));
     std::vector<std::thread> helpers;
     try {
-        for (int t = 1; t < threads; ++t) helpers.emplace_back(run);
+        for (int t = 1; t < workersFor(n); ++t) helpers.emplace_back(run, t);
     } catch (const std::system_error&) {
     }
-    run();
+    run(0);
     for (std::thread& t : helpers) t.join();
 }
 
@@ -565,6 +556,17 @@ QByteArray ref(int n) {
 
 }  // namespace
 
+bool qtPdfWritesInFull(qint64 v) {
+    v = std::abs(v);
+    int digits = 0;
+    for (qint64 whole = v / 64; whole; whole /= 10) ++digits;
+    if (qint64 part = v % 64) {  // part/64 has 6 decimals, one fewer for each factor of 2
+        digits += 6;
+        for (; part % 2 == 0; part /= 2) --digits;
+    }
+    return digits <= 9;
+}
+
 bool writeOwnPdf(const PageRenderer& pages, const QString& title, QByteArray& pdf) {
     pdf.clear();
     if (!pages.paintsKeptGlyphsOnly()) return false;
@@ -592,32 +594,17 @@ bool writeOwnPdf(const PageRenderer& pages, const QString& title, QByteArray& pd
     // The glyphs in use, and their advances where they are used.
     const int pageCount = pages.pageCount();
     std::vector<GlyphsUsed> used;
-    const int scanners = std::min(PageRenderer::workerThreads(), std::max(1, pageCount / 8));
-    for (int i = 0; i < scanners; ++i) used.emplace_back(fonts);
-    {
-        std::atomic<int> next{0};
-        auto scan = [&](int t) {
-            for (int p = next.fetch_add(1); p < pageCount; p = next.fetch_add(1)) pages.visitPage(p, used[static_cast<std::size_t>(t)]);
-        };
-        std::vector<std::thread> helpers;
-        try {
-            for (int t = 1; t < scanners; ++t) helpers.emplace_back(scan, t);
-        } catch (const std::system_error&) {
-        }
-        scan(0);
-        for (std::thread& t : helpers) t.join();
-    }
+    for (int i = 0; i < workersFor(pageCount); ++i) used.emplace_back(fonts);
+    inParallel(pageCount, [&](int worker, int p) { pages.visitPage(p, used[static_cast<std::size_t>(worker)]); });
+    for (const GlyphsUsed& u : used)
+        if (u.bad) return false;
     for (std::size_t fi = 0; fi < fonts.sized.size(); ++fi) {
         SizedFont& s = fonts.sized[fi];
         Face& face = fonts.faces[static_cast<std::size_t>(s.face)];
         std::vector<quint32> glyphs;
-        for (const GlyphsUsed& u : used) {
-            if (u.bad) return false;
-            for (std::size_t g = 0; g < u.used[fi].size(); ++g)
-                if (u.used[fi][g] && (glyphs.empty() || glyphs.back() != g)) glyphs.push_back(static_cast<quint32>(g));
-        }
-        std::sort(glyphs.begin(), glyphs.end());
-        glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+        for (std::size_t g = 0; g < static_cast<std::size_t>(face.glyphs); ++g)
+            if (std::any_of(used.begin(), used.end(), [&](const GlyphsUsed& u) { return u.used[fi][g] != 0; }))
+                glyphs.push_back(static_cast<quint32>(g));
         if (!glyphs.empty() && glyphs.back() > 0xffff) return false;
         std::vector<QPointF> advances(glyphs.size());
         if (!glyphs.empty() &&
@@ -651,7 +638,7 @@ bool writeOwnPdf(const PageRenderer& pages, const QString& title, QByteArray& pd
 
     // The pages' contents, made and compressed on several threads.
     std::vector<QByteArray> contents(static_cast<std::size_t>(pageCount));
-    inParallel(pageCount, [&](int p) {
+    inParallel(pageCount, [&](int, int p) {
         PageContent content(fonts, pageMatrix, painterMatrix, sx, sy, paper);
         pages.visitPage(p, content);
         content.finish();

@@ -257,18 +257,9 @@ QRectF pageRect(const QSizeF& paper) { return QRectF(QPointF(0, 0), paper); }
 // at most nine digits, cutting off the rest; both the step and the place itself must fit.
 bool joinsExactly(const QPointF& from, const QPointF& to) {
     auto fixed = [](qreal v) { return qRound64(v * 64); };
-    auto fits = [](qint64 v) {  // v/64 written in full
-        v = std::abs(v);
-        int digits = 0;
-        for (qint64 whole = v / 64; whole; whole /= 10) ++digits;
-        if (qint64 part = v % 64) {  // part/64 has 6 decimals, one fewer for each factor of 2
-            digits += 6;
-            for (; part % 2 == 0; part /= 2) --digits;
-        }
-        return digits <= 9;
-    };
     const qint64 x = fixed(to.x()), y = fixed(to.y());
-    return fits(x) && fits(y) && fits(x - fixed(from.x())) && fits(y - fixed(from.y()));
+    return qtPdfWritesInFull(x) && qtPdfWritesInFull(y) && qtPdfWritesInFull(x - fixed(from.x())) &&
+           qtPdfWritesInFull(y - fixed(from.y()));
 }
 
 }  // namespace
