@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
+#include <QHash>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThreadPool>
@@ -65,7 +67,7 @@ void Desktop::install(std::unique_ptr<Desktop> desktop) {
     // Serif 8 pt, the font of the wizard's own pages too: one face for every window.
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (!fontBefore()) fontBefore() = QApplication::font();
-        QFont system(QStringLiteral("MS Sans Serif"));
+        QFont system(screenFace(QStringLiteral("MS Sans Serif")));
         system.setPointSizeF(8);
         QApplication::setFont(system);
     }
@@ -75,6 +77,25 @@ void Desktop::install(std::unique_ptr<Desktop> desktop) {
 void Desktop::uninstall() {
     current().reset();
     if (fontBefore()) QApplication::setFont(*std::exchange(fontBefore(), std::nullopt));
+}
+
+QString screenFace(const QString& face) {
+    // Without a GUI application there is no font database to ask.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return face;
+    static QHash<QString, QString> shown;
+    if (const auto it = shown.constFind(face); it != shown.constEnd()) return *it;
+    // The families as installed: hasFamily() would also count the font configuration's aliases,
+    // which Qt's own matching does not.
+    const QStringList installed = QFontDatabase::families();
+    QString chosen = face;
+    if (!installed.contains(face, Qt::CaseInsensitive))
+        for (const QString& other : QFont::substitutes(face))
+            if (installed.contains(other, Qt::CaseInsensitive)) {
+                chosen = other;
+                break;
+            }
+    shown.insert(face, chosen);
+    return chosen;
 }
 
 HelpViewer& Desktop::help() {

@@ -262,6 +262,12 @@ QString qtFileFilter(const QString& commonDialogFilter);
 // "doc"); "" when it names none.
 QString filterExtension(const QString& commonDialogFilter, int index);
 
+// The face a window shows for a face the layouts name: the face itself where the machine has
+// it, else the first of its substitutes that it has. Qt finds the same one, but only after
+// asking the font configuration for a whole sorted fallback list of the missing face: most of
+// the cost of a window's first text.
+QString screenFace(const QString& face);
+
 // Quotes a string for the log: \r \n \t \" \\ and \xHH for other control characters.
 QString logQuote(const QString& s);
 

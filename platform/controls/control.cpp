@@ -122,9 +122,26 @@ void Control::setEnabled(bool v) {
     if (widget_) widget_->setEnabled(v);
 }
 
-QFont Control::Font() const { return widget_ ? widget_->font() : QFont(); }
+QFont Control::Font() const {
+    if (!widget_) return QFont();
+    QFont f = widget_->font();
+    for (const QWidget* w = widget_; w; w = w->parentWidget())
+        if (const QVariant face = w->property(kLayoutFace); face.isValid()) {
+            f.setFamily(face.toString());
+            break;
+        }
+    return f;
+}
 void Control::setFont(const QFont& f) {
-    if (widget_) widget_->setFont(f);
+    if (!widget_) return;
+    widget_->setProperty(kLayoutFace, f.family());
+    if (faceAsNamed_) {
+        widget_->setFont(f);
+        return;
+    }
+    QFont shown = f;
+    shown.setFamily(platform::screenFace(f.family()));
+    widget_->setFont(shown);
 }
 void Control::setFontName(const QString& name) {
     QFont f = Font();

@@ -29,6 +29,9 @@ int QtKeyFromVb(int vbKey);
 constexpr int vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4;
 double PixelsToTwips(int pixels);
 
+// The widget property that holds the face its layout named, where the widget shows another.
+inline constexpr char kLayoutFace[] = "layoutFace";
+
 // Creates or finds a font the way the old platform named them (family and points).
 QFont MakeFont(const QString& family, double points, bool bold = false, bool italic = false,
                bool underline = false);
@@ -60,6 +63,7 @@ public:
     bool Enabled() const { return enabled_; }
     virtual void setEnabled(bool v);
 
+    // The font as the layout names it; the widget shows its face in the one the machine has.
     QFont Font() const;
     void setFont(const QFont& f);
     void setFontName(const QString& name);
@@ -102,6 +106,10 @@ public:
     virtual bool userClickAt(double /*x*/, double /*y*/) { return false; }
 
 protected:
+    // A control whose face is part of its text (a rich text box, whose runs name the face they
+    // inherit) shows the face as named.
+    bool faceAsNamed_ = false;
+
     // Bound Qt signals report the user's actions through here.
     void applyGeometry();
 

@@ -187,7 +187,9 @@ Form::Form(QString name, Style style)
     w->setAutoFillBackground(true);
     widget_ = w;
     widget_->setFixedSize(TwipsToPixels(width_), TwipsToPixels(height_));
-    widget_->setFont(MakeFont(QStringLiteral("MS Sans Serif"), 8));
+    const QString face = QStringLiteral("MS Sans Serif");
+    widget_->setProperty(kLayoutFace, face);
+    widget_->setFont(MakeFont(platform::screenFace(face), 8));
     // The program's application window owns its forms.
     platform::WindowManager& wm = platform::Desktop::get().windows();
     const QString appClass = QStringLiteral("ThunderRTMain");

@@ -174,6 +174,9 @@ std::optional<T> uniformOf(const QTextCursor& c, Get get) {
 }  // namespace
 
 RichTextBox::RichTextBox(Form& form, QString name, int index) : Control(form, std::move(name), index, new RichEdit) {
+    // Its runs take the box's face as their own: the face the layout names, never a stand-in.
+    faceAsNamed_ = true;
+    setFont(Font());
     edit()->setAcceptRichText(false);
     edit()->setTabChangesFocus(false);
     QObject::connect(edit()->document(), &QTextDocument::contentsChanged, edit(), [this] { Fire(Change); });

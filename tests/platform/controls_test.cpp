@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 #include "tests/gtest_qt.h"
 
 #include "platform/controls/basic.h"
+#include "platform/controls/richtext.h"
 #include "platform/registry.h"
 #include "platform/scripted_desktop.h"
 #include "platform/windows.h"
@@ -574,6 +577,39 @@ TEST_F(DesktopTest, LabelsAndOptionsUnderlineTheirAccessKey) {
     EXPECT_TRUE(DifferingRows(doubled, shown(label, "A & B")).empty());
     EXPECT_FALSE(DifferingRows(doubled, shown(label, "A && B")).empty());
     EXPECT_EQ(label.Caption(), "A && B");
+}
+
+TEST_F(DesktopTest, ControlsShowTheFaceQtWouldChooseAndReportTheOneNamed) {
+    vb::Form* f = Make("frmA");
+    vb::Label named(*f, QStringLiteral("lblNamed"));
+    vb::Label inherited(*f, QStringLiteral("lblInherited"));
+    vb::RichTextBox box(*f, QStringLiteral("rtf"));
+    const QStringList installed = QFontDatabase::families();
+    for (const char* face : {"Arial", "MS Sans Serif", "Small Fonts", "Times New Roman"}) {
+        SCOPED_TRACE(face);
+        named.setFont(vb::MakeFont(QString::fromLatin1(face), 10, true));
+        EXPECT_EQ(named.Font().family(), face);
+        EXPECT_TRUE(named.Font().bold());
+        // The same face as Qt's own substitution finds, named directly.
+        const QString shown = named.widget()->font().family();
+        EXPECT_EQ(QFontInfo(named.widget()->font()).family(), QFontInfo(QFont(QString::fromLatin1(face))).family());
+        if (std::any_of(installed.begin(), installed.end(), [&](const QString& i) {
+                return QFont::substitutes(QString::fromLatin1(face)).contains(i, Qt::CaseInsensitive);
+            })) {
+            EXPECT_TRUE(installed.contains(shown, Qt::CaseInsensitive)) << shown.toStdString();
+        }
+        // A rich text box's runs carry the face as named.
+        box.setFont(vb::MakeFont(QString::fromLatin1(face), 10));
+        box.setText(QStringLiteral("x"));
+        EXPECT_EQ(box.widget()->font().family(), face);
+        EXPECT_EQ(box.SelFontName().value_or(QString()), face);
+    }
+    // A control without a font of its own reports its form's.
+    EXPECT_EQ(inherited.Font().family(), "MS Sans Serif");
+    named.setFontName(QStringLiteral("Arial"));
+    named.setFontSize(12);
+    EXPECT_EQ(named.Font().family(), "Arial");
+    EXPECT_EQ(named.Font().pointSizeF(), 12);
 }
 
 TEST(AccessKeyOf, TheLetterAfterASingleAmpersand) {
