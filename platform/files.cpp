@@ -349,7 +349,30 @@ bool saveThroughTemporary(const QString& path, const std::function<bool(const QS
     return save.commit();
 }
 
-QByteArray readRegularFile(const QString& file, qint64 maxBytes, ReadError* error) {
+namespace {
+
+FileStamp stampOf(const struct stat& st) {
+    FileStamp s;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    s.changedNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    return s;
+}
+
+// Longer than the coarsest time stamps of a file system the program writes to (two seconds).
+constexpr long long kSettledNs = 3000000000LL;
+
+}  // namespace
+
+std::optional<FileStamp> FileStamp::of(const QString& file) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) return std::nullopt;
+    return stampOf(st);
+}
+
+QByteArray readRegularFile(const QString& file, qint64 maxBytes, ReadError* error, FileStamp* stamp) {
     const auto fail = [error](ReadError e) {
         if (error) *error = e;
         return QByteArray();
@@ -368,6 +391,9 @@ QByteArray readRegularFile(const QString& file, qint64 maxBytes, ReadError* erro
     if (::fstat(fd, &st) != 0) return fail(ReadError::Unreadable);
     if (!S_ISREG(st.st_mode)) return fail(ReadError::NotRegular);
     if (st.st_size > maxBytes) return fail(ReadError::TooBig);
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const long long readAtNs = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
     QByteArray bytes;
     bytes.reserve(static_cast<qsizetype>(st.st_size));
     char buffer[65536];
@@ -378,6 +404,12 @@ QByteArray readRegularFile(const QString& file, qint64 maxBytes, ReadError* erro
         if (got == 0) break;
         if (bytes.size() + got > maxBytes) return fail(ReadError::TooBig);  // grew while being read
         bytes.append(buffer, got);
+    }
+    if (stamp) {
+        *stamp = stampOf(st);
+        struct stat after {};
+        stamp->settled = ::fstat(fd, &after) == 0 && stampOf(after).sameFile(*stamp) &&
+                         std::max(stamp->modifiedNs, stamp->changedNs) <= readAtNs - kSettledNs;
     }
     return bytes;
 }

@@ -2,6 +2,7 @@
 // Files, volumes and temporary files as the program's helpers need them.
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -53,7 +54,23 @@ SaveFault& saveFault();
 // Reading a file that must be a regular one of at most maxBytes, without blocking on a FIFO
 // or a device.
 enum class ReadError { None, Missing, NotRegular, Unreadable, TooBig };
-QByteArray readRegularFile(const QString& file, qint64 maxBytes, ReadError* error);
+// What tells one state of a file from another without reading it. A stamp is settled when the
+// file had not changed for some seconds before it was taken: a later change, even one in place
+// that keeps the size, then shows in the times, which the file system keeps only coarsely.
+struct FileStamp {
+    unsigned long long device = 0, inode = 0;
+    long long size = 0, modifiedNs = 0, changedNs = 0;
+    bool settled = false;
+    bool sameFile(const FileStamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs &&
+               changedNs == o.changedNs;
+    }
+    // The stamp of the file at the path now; nothing when it cannot be looked up.
+    static std::optional<FileStamp> of(const QString& file);
+};
+// stamp, when given, receives the stamp of what was read (settled only when the file stayed
+// the same while it was read).
+QByteArray readRegularFile(const QString& file, qint64 maxBytes, ReadError* error, FileStamp* stamp = nullptr);
 
 // The system's temporary folder, with a trailing separator; "" when there is none.
 QString tempFolder();

@@ -345,12 +345,12 @@ struct FileContents {
     bool unreadable = false;  // there is something on disk that could not be read at all
 };
 
-FileContents readRegistryFile(const QString& path) {
+FileContents readRegistryFile(const QString& path, FileStamp* stamp = nullptr) {
     // Opened directly: only a file that is not there is no registry, never a look-up that
     // happens to fall between another writer's steps.
     FileContents c;
     ReadError why = ReadError::None;
-    c.bytes = readRegularFile(path, kMaxRegistryBytes, &why);
+    c.bytes = readRegularFile(path, kMaxRegistryBytes, &why, stamp);
     switch (why) {
     case ReadError::None: break;
     case ReadError::Missing: return c;
@@ -426,8 +426,17 @@ bool writeRegistryFile(const QString& path, const QJsonObject& root) {
 FileRegistryStore::FileRegistryStore(QString path) : path_(std::move(path)) {}
 
 QJsonObject FileRegistryStore::load() {
-    FileContents c = readRegistryFile(path_);
-    if (!c.damaged && !c.unreadable) return c.root;
+    if (lastRead_) {
+        const std::optional<FileStamp> now = FileStamp::of(path_);
+        if (now && now->sameFile(lastRead_->stamp)) return lastRead_->root;
+        lastRead_.reset();
+    }
+    FileStamp stamp;
+    FileContents c = readRegistryFile(path_, &stamp);
+    if (!c.damaged && !c.unreadable) {
+        if (stamp.settled && !c.bytes.isEmpty()) lastRead_ = Read{stamp, c.root};
+        return c.root;
+    }
     // Read again once no writer is at work. Found damaged: set it aside now, under the lock, so
     // that the copy exists to be told of and later reads and writes meet a plain missing file.
     FileLock lock(path_);
@@ -442,6 +451,7 @@ QJsonObject FileRegistryStore::load() {
 }
 
 long FileRegistryStore::update(const Edit& edit) {
+    lastRead_.reset();
     FileLock lock(path_);
     if (!lock.locked()) return ERROR_ACCESS_DENIED;
     // Read again under the lock: what another process stored in the meantime counts.

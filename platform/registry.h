@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/files.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -96,6 +97,13 @@ public:
 private:
     QString path_;
     QString damagedCopy_;
+    // The last document read, while the file stays as it was then: a run asks for its settings
+    // a value at a time, and reading the file anew for each one was most of the cost.
+    struct Read {
+        FileStamp stamp;
+        QJsonObject root;
+    };
+    std::optional<Read> lastRead_;
 };
 
 struct RegValue {

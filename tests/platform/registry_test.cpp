@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <csignal>
 #include <functional>
 #include <sys/stat.h>
@@ -571,6 +572,34 @@ TEST_F(FileRegistryStoreTest, SavingReplacesTheFileInsteadOfRewritingIt) {
     EXPECT_EQ(read(link), before);
     EXPECT_EQ(str(registry().get(HKEY_CURRENT_USER, "K", "V")), "SZ:after");
     EXPECT_EQ(filesInFolder(), QStringList{"registry.json"});  // no temporary left behind
+}
+
+TEST_F(FileRegistryStoreTest, AFileChangedByAnotherWriterIsReadAgainHoweverItChanged) {
+    const auto doc = [](const char* value) {
+        return QByteArray(R"({"HKCU": {"keys": {"K": {"keys": {}, "values": {"V": {"type": "REG_SZ", "data": ")") +
+               value + R"("}}}}}})";
+    };
+    // Rewritten in place: the same file, the same size.
+    const auto rewrite = [this](const QByteArray& contents) {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(contents), contents.size());
+    };
+    write(doc("aaaa"));
+    Registry reg = registry();
+    // A file that has just changed may change again within the same tick of its time stamp.
+    EXPECT_EQ(str(reg.get(HKEY_CURRENT_USER, "K", "V")), "SZ:aaaa");
+    rewrite(doc("bbbb"));
+    EXPECT_EQ(str(reg.get(HKEY_CURRENT_USER, "K", "V")), "SZ:bbbb");
+    // One that has stayed as it was for a while: its next change still shows.
+    QTest::qSleep(3200);
+    EXPECT_EQ(str(reg.get(HKEY_CURRENT_USER, "K", "V")), "SZ:bbbb");
+    rewrite(doc("cccc"));
+    EXPECT_EQ(str(reg.get(HKEY_CURRENT_USER, "K", "V")), "SZ:cccc");
+    write(doc("dddd"));
+    EXPECT_EQ(str(reg.get(HKEY_CURRENT_USER, "K", "V")), "SZ:dddd");
+    reg.put(HKEY_CURRENT_USER, "K", "V", sz("eeee"));
+    EXPECT_EQ(str(reg.get(HKEY_CURRENT_USER, "K", "V")), "SZ:eeee");
 }
 
 TEST_F(FileRegistryStoreTest, SaveFailsWhenTheFolderCannotBeMade) {
