@@ -6,8 +6,6 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDatabase>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
@@ -46,7 +44,7 @@ LiveDesktop::LiveDesktop()
 
 LiveDesktop::~LiveDesktop() {
     for (auto& [id, t] : timers_) delete t;
-    delete server_;
+    listener_.reset();
     if (guardFile_ >= 0) ::close(guardFile_);
 }
 
@@ -131,10 +129,9 @@ bool LiveDesktop::otherInstanceRunning() {
     if (guard == Guard::None) {
         // Nothing to lock with: a socket that answers is a running wizard's, and nothing of it
         // is removed; otherwise this one runs alone, without listening.
-        QLocalSocket probe;
-        probe.connectToServer(name);
-        const bool running = probe.waitForConnected(500) && peerIsSameUser(probe.socketDescriptor());
-        probe.abort();
+        const int probe = connectToInstance(name);
+        const bool running = probe >= 0 && peerIsSameUser(probe);
+        if (probe >= 0) ::close(probe);
         if (running) return true;
     }
     guard_ = guard;
@@ -162,38 +159,9 @@ LiveDesktop::Guard LiveDesktop::takeGuard(const QString& lockFile) {
 }
 
 void LiveDesktop::listen(const QString& name) {
-    if (server_) return;
-    server_ = new QLocalServer;
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    // The guard is ours: a socket left under the name is a dead process's, never a live one's.
-    QLocalServer::removeServer(name);
-    if (!server_->listen(name)) qWarning("orlix-wizard: cannot listen for later starts at %s", qPrintable(name));
-    QObject::connect(server_, &QLocalServer::newConnection, server_, [this] {
-        while (QLocalSocket* peer = server_->nextPendingConnection()) {
-            // Only another start of the wizard by this user may ask for anything.
-            if (!peerIsSameUser(peer->socketDescriptor())) {
-                peer->abort();
-                peer->deleteLater();
-                continue;
-            }
-            QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] { answer(peer); });
-            QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-        }
-    });
-}
-
-void LiveDesktop::answer(QLocalSocket* peer) {
-    // One request: a start, with the title of the window to bring to the front.
-    if (!peer->canReadLine()) {
-        if (peer->bytesAvailable() > 4096) peer->abort();
-        return;
-    }
-    const QString title = QString::fromUtf8(peer->readLine()).trimmed();
-    peer->write("started\n");
-    peer->flush();
-    peer->disconnectFromServer();
-    // From the event loop, not inside the socket's signal: a fresh wizard's start-up waits.
-    QTimer::singleShot(0, qApp, [this, title] { requestStart(title); });
+    if (listener_) return;
+    listener_ = std::make_unique<InstanceListener>([this](const QString& title) { requestStart(title); });
+    if (!listener_->listen(name)) qWarning("orlix-wizard: cannot listen for later starts at %s", qPrintable(name));
 }
 
 bool LiveDesktop::bringOtherInstanceToFront(const QString& title) {
@@ -204,15 +172,10 @@ bool LiveDesktop::bringOtherInstanceToFront(const QString& title) {
     waited.start();
     bool answered = false;
     while (!answered && waited.elapsed() < 5000) {
-        QLocalSocket socket;
-        socket.connectToServer(name);
-        if (socket.waitForConnected(1000) && peerIsSameUser(socket.socketDescriptor())) {
-            socket.write(title.toUtf8() + '\n');
-            socket.waitForBytesWritten(1000);
-            while (!socket.canReadLine() && socket.waitForReadyRead(2000)) {
-            }
-            answered = socket.canReadLine() && socket.readLine().trimmed() == "started";
-            socket.disconnectFromServer();
+        const int socket = connectToInstance(name);
+        if (socket >= 0) {
+            answered = peerIsSameUser(socket) && askInstance(socket, title.toUtf8(), 3000).trimmed() == "started";
+            ::close(socket);
             if (answered) break;
         }
         QThread::msleep(100);

@@ -3,14 +3,15 @@
 // configuration folder, the machine's printers and fonts, and the instance socket in a private folder.
 #include <QObject>
 #include <map>
+#include <memory>
 
 #include "platform/desktop.h"
 
-class QLocalServer;
-class QLocalSocket;
 class QTimer;
 
 namespace platform {
+
+class InstanceListener;
 
 // The registry file of the user (also written by the set-up tool).
 QString liveRegistryPath();
@@ -54,10 +55,9 @@ private:
     enum class Guard { Unknown, Ours, Others, None };
     Guard takeGuard(const QString& lockFile);
     void listen(const QString& name);
-    void answer(QLocalSocket* peer);
     std::map<int, QTimer*> timers_;
     int nextTimer_ = 1;
-    QLocalServer* server_ = nullptr;
+    std::unique_ptr<InstanceListener> listener_;
     Guard guard_ = Guard::Unknown;
     int guardFile_ = -1;  // the lock file, open while this process holds the guard
     bool overrideCursor_ = false;

@@ -5,8 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
 #include <cstring>
@@ -137,11 +135,11 @@ TEST_F(SingleInstanceTest, TheSecondStartFindsTheFirstThroughTheSocket) {
     platform::LiveDesktop second;
     EXPECT_TRUE(second.otherInstanceRunning());
 
-    QLocalSocket socket;
-    socket.connectToServer(platform::instanceSocketPath());
-    ASSERT_TRUE(socket.waitForConnected(1000));
-    EXPECT_TRUE(platform::peerIsSameUser(socket.socketDescriptor()));
+    const int socket = platform::connectToInstance(platform::instanceSocketPath());
+    ASSERT_GE(socket, 0);
+    EXPECT_TRUE(platform::peerIsSameUser(socket));
     EXPECT_FALSE(platform::peerIsSameUser(-1));
+    ::close(socket);
 }
 
 }  // namespace
