@@ -386,6 +386,9 @@ void WindowManager::setFollowQtActivation(bool follow) {
 }
 
 bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
+    // A widget that shows asks to be painted later; a window exposed before that is painted
+    // whole once more. Asked now, it is painted with the exposure.
+    if (event->type() == QEvent::Expose && watched->isWindowType()) QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->isWindow()) {

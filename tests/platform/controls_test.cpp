@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QDialog>
+#include <QTextEdit>
+#include <QVBoxLayout>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QListView>
@@ -610,6 +612,47 @@ TEST_F(DesktopTest, ControlsShowTheFaceQtWouldChooseAndReportTheOneNamed) {
     named.setFontSize(12);
     EXPECT_EQ(named.Font().family(), "Arial");
     EXPECT_EQ(named.Font().pointSizeF(), 12);
+}
+
+// A window whose views are made when it first shows, as the word processor's are.
+class PaintCountingWindow : public QWidget {
+public:
+    std::map<QString, int> paints;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::Show && children().isEmpty()) {
+            auto* layout = new QVBoxLayout(this);
+            for (const char* name : {"bar", "view"}) {
+                auto* child = new QTextEdit(this);
+                child->setObjectName(QString::fromLatin1(name));
+                layout->addWidget(child);
+                child->viewport()->installEventFilter(&counter);
+            }
+        }
+        return QWidget::event(e);
+    }
+    struct Counter : QObject {
+        PaintCountingWindow* window;
+        explicit Counter(PaintCountingWindow* w) : window(w) {}
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++window->paints[o->parent()->objectName()];
+            return false;
+        }
+    } counter{this};
+};
+
+TEST_F(DesktopTest, AWindowThatShowsIsPaintedOnce) {
+    platform::WindowManager& wm = desktop->windows();
+    wm.setFollowQtActivation(true);
+    PaintCountingWindow window;
+    window.resize(400, 300);
+    const HWND h = wm.create(QStringLiteral("Test"), QStringLiteral("Paints"), &window);
+    wm.showWindow(h, platform::SW_SHOWNORMAL);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(window.paints, (std::map<QString, int>{{"bar", 1}, {"view", 1}}));
+    wm.destroy(h);
+    wm.setFollowQtActivation(false);
 }
 
 TEST(AccessKeyOf, TheLetterAfterASingleAmpersand) {
