@@ -129,10 +129,10 @@ bool LiveDesktop::otherInstanceRunning() {
     if (guard == Guard::None) {
         // Nothing to lock with: a socket that answers is a running wizard's, and nothing of it
         // is removed; otherwise this one runs alone, without listening.
-        const int probe = connectToInstance(name);
-        const bool running = probe >= 0 && peerIsSameUser(probe);
-        if (probe >= 0) ::close(probe);
-        if (running) return true;
+        if (const int probe = connectToInstance(name); probe >= 0) {
+            ::close(probe);
+            return true;
+        }
     }
     guard_ = guard;
     if (guard == Guard::Ours) listen(name);
@@ -174,7 +174,7 @@ bool LiveDesktop::bringOtherInstanceToFront(const QString& title) {
     while (!answered && waited.elapsed() < 5000) {
         const int socket = connectToInstance(name);
         if (socket >= 0) {
-            answered = peerIsSameUser(socket) && askInstance(socket, title.toUtf8(), 3000).trimmed() == "started";
+            answered = askInstance(socket, title.toUtf8(), 3000).trimmed() == "started";
             ::close(socket);
             if (answered) break;
         }

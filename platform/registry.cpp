@@ -451,7 +451,6 @@ QJsonObject FileRegistryStore::load() {
 }
 
 long FileRegistryStore::update(const Edit& edit) {
-    lastRead_.reset();
     FileLock lock(path_);
     if (!lock.locked()) return ERROR_ACCESS_DENIED;
     // Read again under the lock: what another process stored in the meantime counts.

@@ -100,7 +100,7 @@ int connectToInstance(const QString& path) {
     int rc;
     do rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
     while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    if (rc != 0 || !peerIsSameUser(fd)) {
         ::close(fd);
         return -1;
     }

@@ -22,7 +22,8 @@ QString instanceSocketPath();
 // Whether the process at the other end of a connected local socket runs as this user.
 bool peerIsSameUser(qintptr socketDescriptor);
 
-// A socket connected to the one listening at the path, or -1 when none listens there.
+// A socket connected to the one a process of this user listens on at the path, or -1 when
+// none does.
 int connectToInstance(const QString& path);
 
 // Sends one line to a connected socket and waits for one back, at most timeoutMs in all; ""

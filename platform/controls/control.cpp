@@ -20,6 +20,28 @@ QFont MakeFont(const QString& family, double points, bool bold, bool italic, boo
     return f;
 }
 
+namespace {
+// The widget property that holds the face its layout named, where the widget shows another.
+constexpr char kLayoutFace[] = "layoutFace";
+}  // namespace
+
+void SetLayoutFont(QWidget* widget, const QFont& named, bool showAsNamed) {
+    widget->setProperty(kLayoutFace, named.family());
+    QFont shown = named;
+    if (!showAsNamed) shown.setFamily(platform::screenFace(named.family()));
+    widget->setFont(shown);
+}
+
+QFont LayoutFont(const QWidget* widget) {
+    QFont f = widget->font();
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (const QVariant face = w->property(kLayoutFace); face.isValid()) {
+            f.setFamily(face.toString());
+            break;
+        }
+    return f;
+}
+
 int VbKeyCode(int key, Qt::KeyboardModifiers mods) {
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return (mods & Qt::KeypadModifier) ? 96 + (key - Qt::Key_0) : key;
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;
@@ -122,26 +144,9 @@ void Control::setEnabled(bool v) {
     if (widget_) widget_->setEnabled(v);
 }
 
-QFont Control::Font() const {
-    if (!widget_) return QFont();
-    QFont f = widget_->font();
-    for (const QWidget* w = widget_; w; w = w->parentWidget())
-        if (const QVariant face = w->property(kLayoutFace); face.isValid()) {
-            f.setFamily(face.toString());
-            break;
-        }
-    return f;
-}
+QFont Control::Font() const { return widget_ ? LayoutFont(widget_) : QFont(); }
 void Control::setFont(const QFont& f) {
-    if (!widget_) return;
-    widget_->setProperty(kLayoutFace, f.family());
-    if (faceAsNamed_) {
-        widget_->setFont(f);
-        return;
-    }
-    QFont shown = f;
-    shown.setFamily(platform::screenFace(f.family()));
-    widget_->setFont(shown);
+    if (widget_) SetLayoutFont(widget_, f, faceAsNamed_);
 }
 void Control::setFontName(const QString& name) {
     QFont f = Font();

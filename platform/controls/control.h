@@ -29,12 +29,15 @@ int QtKeyFromVb(int vbKey);
 constexpr int vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4;
 double PixelsToTwips(int pixels);
 
-// The widget property that holds the face its layout named, where the widget shows another.
-inline constexpr char kLayoutFace[] = "layoutFace";
-
 // Creates or finds a font the way the old platform named them (family and points).
 QFont MakeFont(const QString& family, double points, bool bold = false, bool italic = false,
                bool underline = false);
+
+// Gives a widget the font its layout names, shown in the face the machine has (or as named),
+// and keeps the face as named; LayoutFont reads it back, from the widget or the nearest parent
+// that was given one.
+void SetLayoutFont(QWidget* widget, const QFont& named, bool showAsNamed = false);
+QFont LayoutFont(const QWidget* widget);
 
 class Control {
 public:

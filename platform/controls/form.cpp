@@ -187,9 +187,7 @@ Form::Form(QString name, Style style)
     w->setAutoFillBackground(true);
     widget_ = w;
     widget_->setFixedSize(TwipsToPixels(width_), TwipsToPixels(height_));
-    const QString face = QStringLiteral("MS Sans Serif");
-    widget_->setProperty(kLayoutFace, face);
-    widget_->setFont(MakeFont(platform::screenFace(face), 8));
+    SetLayoutFont(widget_, MakeFont(QStringLiteral("MS Sans Serif"), 8));
     // The program's application window owns its forms.
     platform::WindowManager& wm = platform::Desktop::get().windows();
     const QString appClass = QStringLiteral("ThunderRTMain");
