@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -217,7 +218,18 @@ bool WindowManager::showWindow(HWND h, int cmd) {
 
 void WindowManager::showWidget(Window& w) {
     const bool shown = w.visible && !w.parked;
-    if (w.widget && w.widget->isVisible() != shown) w.widget->setVisible(shown);
+    QWidget* widget = w.widget;
+    if (!widget || widget->isVisible() == shown) return;
+    if (widget->isWindow()) {
+        // A window's place is its frame's. Qt forgets the frame of a window while it is off the
+        // screen and places it again by its client area, which would put the client where the
+        // frame was: it is moved by the frame it had.
+        if (!shown)
+            w.clientOffset = widget->geometry().topLeft() - widget->frameGeometry().topLeft();
+        else if (widget->geometry().topLeft() == widget->frameGeometry().topLeft())
+            widget->move(widget->pos() + std::exchange(w.clientOffset, QPoint()));
+    }
+    widget->setVisible(shown);
 }
 
 void WindowManager::setParked(HWND h, bool parked) {

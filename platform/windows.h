@@ -29,6 +29,7 @@ public:
         bool iconic = false;
         bool parked = false;      // placed below the screen: shown to the program, not on the screen
         QPointer<QWidget> widget; // may be null: a window with no Qt widget
+        QPoint clientOffset;      // where its client area lay in its frame when last on the screen
     };
 
     // Called with (previous, next) whenever the foreground window changes.
