@@ -459,7 +459,10 @@ ListBox::ListBox(Form& form, QString name, int index) : Control(form, std::move(
     // Old list boxes scroll only down: columns past the tab stops stay out of sight.
     list()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabStops_ = {};
-    QObject::connect(list()->selectionModel(), &QItemSelectionModel::currentChanged, list(), [this] {
+    // Click follows the selected row, which is what ListIndex reads. A mouse press makes its row
+    // current before it selects it, so the current row alone would be read while nothing is
+    // selected; the keys select and make current in one step.
+    QObject::connect(list()->selectionModel(), &QItemSelectionModel::selectionChanged, list(), [this] {
         if (!quiet_) Fire(Click);
     });
     QObject::connect(list(), &QAbstractItemView::doubleClicked, list(), [this] {
