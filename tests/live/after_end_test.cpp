@@ -24,13 +24,7 @@
 
 namespace {
 
-// Lets the event loop run until the condition holds or two seconds have passed.
-bool RunUntil(const std::function<bool()>& done) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using live::RunUntil;
 
 // Clicks the tool bar's button for the command with the mouse.
 bool Press(word::MainWindow& window, word::MainWindow::Command command) {

@@ -3,9 +3,12 @@
 // hand on the pages.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 #include <sys/stat.h>
 
 #include "app/installation.h"
@@ -37,6 +40,14 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Lets the event loop run until the condition holds or two seconds have passed.
+inline bool RunUntil(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
 
 // The page in front of the user, or null.
 inline vb::Form* PageInFront() {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QListView>
 #include <QTest>
 
@@ -21,13 +20,7 @@ namespace {
 using live::ClickButton;
 using live::LiveHome;
 using live::PageInFront;
-
-bool RunUntil(const std::function<bool()>& done) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using live::RunUntil;
 
 TEST(LiveProductPage, ARowClickedWithTheMouseIsTheProductChosen) {
     LiveHome home;
