@@ -314,6 +314,7 @@ public:
         label->setParent(this);
         label->setWordWrap(true);
         label->installEventFilter(this);
+        radio->installEventFilter(this);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(4);
@@ -324,12 +325,27 @@ public:
     QRadioButton* radio;
     CaptionLabel* label;
     QString caption;
+    std::function<bool(bool forward)> onArrow;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (watched == label && e->type() == QEvent::MouseButtonRelease && isEnabled()) {
             radio->click();
             return true;
+        }
+        if (watched == radio && e->type() == QEvent::KeyPress && onArrow) {
+            const auto* key = static_cast<QKeyEvent*>(e);
+            if (key->modifiers() & ~Qt::KeypadModifier) return false;
+            switch (key->key()) {
+            case Qt::Key_Down:
+            case Qt::Key_Right:
+                return onArrow(true);
+            case Qt::Key_Up:
+            case Qt::Key_Left:
+                return onArrow(false);
+            default:
+                break;
+            }
         }
         return false;
     }
@@ -350,6 +366,7 @@ OptionButton::OptionButton(Form& form, QString name, int index)
         Fire(Click);
     });
     optionWidget(widget())->label->onAccessKey = [this](bool ambiguous) { pressAccessKey(ambiguous); };
+    optionWidget(widget())->onArrow = [this](bool forward) { return chooseNextInGroup(forward); };
 }
 QRadioButton* OptionButton::radio() const { return optionWidget(widget())->radio; }
 QString OptionButton::Caption() const { return optionWidget(widget())->caption; }
@@ -372,6 +389,21 @@ void OptionButton::clearSiblings() {
             SignalBlock block(other->radio());
             other->radio()->setChecked(false);
         }
+}
+bool OptionButton::chooseNextInGroup(bool forward) {
+    // The options of this container that can take the focus, in the form's tab order from here.
+    std::vector<OptionButton*> group{this};
+    for (QWidget* w = radio()->nextInFocusChain(); w && w != radio(); w = w->nextInFocusChain())
+        for (Control* c : form().controls())
+            if (auto* other = dynamic_cast<OptionButton*>(c);
+                other && other->radio() == w && other->widget()->parentWidget() == widget()->parentWidget() &&
+                other->widget()->isVisibleTo(form().widget()) && other->widget()->isEnabled())
+                group.push_back(other);
+    if (group.size() < 2) return false;
+    OptionButton* next = forward ? group[1] : group.back();
+    next->SetFocus();
+    next->radio()->click();
+    return true;
 }
 void OptionButton::setValue(bool v) {
     if (v == Value()) return;

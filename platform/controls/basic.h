@@ -122,6 +122,9 @@ public:
 private:
     QRadioButton* radio() const;
     void clearSiblings();
+    // An arrow key chooses the next option of the same container in the tab order (forward) or
+    // the one before, round the group; false when the group has no other.
+    bool chooseNextInGroup(bool forward);
 };
 
 class TextBox : public Control {

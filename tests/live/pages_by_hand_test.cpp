@@ -1,0 +1,93 @@
+// The pages under the user's mouse and keys, on the live desktop: real input events on the
+// controls, and what the wizard makes of them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListView>
+#include <QRadioButton>
+#include <QTest>
+
+#include "app/program.h"
+#include "frame/globals.h"
+#include "platform/controls/basic.h"
+#include "platform/controls/form.h"
+#include "platform/desktop.h"
+#include "platform/live_desktop.h"
+#include "tests/live/live_home.h"
+#include "word/application.h"
+
+namespace {
+
+using live::ClickButton;
+using live::LiveHome;
+using live::PageInFront;
+using live::RunUntil;
+
+// The live wizard started and led with Next to the page named.
+class PagesByHand : public ::testing::Test {
+protected:
+    void SetUp() override { InstallLiveDesktop(QStringLiteral(ORLIX_PROGRAM_DIR "/orlix-wizard")); }
+    void TearDown() override {
+        word::Application::quit();
+        vb::Forms::reset();
+        platform::Desktop::uninstall();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static bool Reach(const char* page) {
+        StartWizard();
+        for (const char* shown : {"frm01", "frm02", "frm03"}) {
+            if (!RunUntil([&] { return PageInFront() && PageInFront()->name() == QLatin1String(shown); })) return false;
+            if (qstrcmp(shown, page) == 0) return true;
+            if (!ClickButton(PageInFront(), "cmdNext")) return false;
+        }
+        return false;
+    }
+    LiveHome home_;
+};
+
+TEST_F(PagesByHand, ARowClickedWithTheMouseIsTheProductChosen) {
+    ASSERT_TRUE(Reach("frm02"));
+    auto* list = dynamic_cast<vb::ListBox*>(PageInFront()->control(QStringLiteral("List1")));
+    ASSERT_NE(list, nullptr);
+    auto* view = qobject_cast<QListView*>(list->widget());
+    ASSERT_NE(view, nullptr);
+    const int before = gWizard.nProductNo;
+    for (int row : {3, 1, 4}) {
+        SCOPED_TRACE(row);
+        const QRect at = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.center());
+        QApplication::processEvents();
+        EXPECT_EQ(list->ListIndex(), row);
+        EXPECT_EQ(gWizard.nProductNo, list->ItemData(row));
+    }
+    EXPECT_NE(gWizard.nProductNo, before);
+}
+
+// The arrow keys choose among the options of a group in their tab order, round the group, as
+// clicks do.
+TEST_F(PagesByHand, TheArrowKeysChooseTheNextOptionOfTheGroup) {
+    ASSERT_TRUE(Reach("frm03"));
+    vb::Form* page = PageInFront();
+    auto option = [&](int i) { return dynamic_cast<vb::OptionButton*>(page->control(QStringLiteral("opt"), i)); };
+    for (int i = 0; i < 4; ++i) ASSERT_NE(option(i), nullptr);
+    auto radio = [&](int i) { return option(i)->widget()->findChild<QRadioButton*>(); };
+    QTest::mouseClick(radio(0), Qt::LeftButton);
+    ASSERT_EQ(gWizard.nCreateOption, 0);
+    struct Step {
+        Qt::Key key;
+        int chosen;
+    };
+    for (const Step& step : {Step{Qt::Key_Down, 1}, Step{Qt::Key_Right, 2}, Step{Qt::Key_Up, 1}, Step{Qt::Key_Left, 0},
+                             Step{Qt::Key_Up, 3}, Step{Qt::Key_Down, 0}}) {
+        SCOPED_TRACE(step.chosen);
+        // The key goes where the page's focus is.
+        QWidget* focused = page->widget()->focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, step.key);
+        EXPECT_EQ(gWizard.nCreateOption, step.chosen);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(option(i)->Value(), i == step.chosen) << i;
+        EXPECT_EQ(page->widget()->focusWidget(), radio(step.chosen));
+    }
+}
+
+}  // namespace
