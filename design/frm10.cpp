@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "catalogue/labelgrid.h"
 #include "catalogue/modBinFile.h"
@@ -183,7 +184,9 @@ void frm10::SwitchLabel(std::int16_t oldLabel, std::int16_t newLabel) {
                                                                                      : to.sReturnAddrRtf);
     rtf(1).setTextRTF(to.sLabelRtf);
     DrawPageView();
-    if (rtf(1).Visible()) rtf(1).SetFocus();
+    // A number the user types into the counter goes on into the counter: its first digit would
+    // otherwise send the next into the label's text.
+    if (rtf(1).Visible() && !typingInCounter_) rtf(1).SetFocus();
 }
 
 void frm10::DrawPageView() {
@@ -238,7 +241,11 @@ void frm10::LoadCaptions() {
     cmdNextLabel.setCaption(LoadResString(459 + kind));
 }
 
-void frm10::SetCounter(int label) { txtCntLbl.setText(QString::number(label)); }
+void frm10::SetCounter(int label) {
+    const bool before = std::exchange(settingCounter_, true);
+    txtCntLbl.setText(QString::number(label));
+    settingCounter_ = before;
+}
 
 void frm10::cmdFirstLbl_Click() { SetCounter(1); }
 
@@ -275,6 +282,7 @@ void frm10::txtCntLbl_GotFocus() {
 void frm10::txtCntLbl_Change() {
     if (inCounterChange_) return;
     inCounterChange_ = true;
+    const bool typed = !settingCounter_;
     const std::int16_t old = mCurLabel;
     const double v = Val(txtCntLbl.Text());
     std::int16_t target;
@@ -291,7 +299,9 @@ void frm10::txtCntLbl_Change() {
     }
     inCounterChange_ = false;
     mCurLabel = target;
+    typingInCounter_ = typed;
     SwitchLabel(old, mCurLabel);
+    typingInCounter_ = false;
 }
 
 void frm10::cmdNext_Click() {

@@ -66,4 +66,6 @@ private:
     // Set while the counter's Change runs: the clamp writes the counter again, and that nested
     // Change must neither beep nor switch a second time.
     bool inCounterChange_ = false;
+    bool settingCounter_ = false;   // a control puts a number into the counter
+    bool typingInCounter_ = false;  // the switch under way comes from the user's typing
 };

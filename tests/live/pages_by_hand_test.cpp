@@ -11,6 +11,7 @@
 #include "frame/globals.h"
 #include "platform/controls/basic.h"
 #include "platform/controls/form.h"
+#include "platform/controls/richtext.h"
 #include "platform/desktop.h"
 #include "platform/live_desktop.h"
 #include "tests/live/live_home.h"
@@ -33,11 +34,16 @@ protected:
         platform::Desktop::uninstall();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    static bool Reach(const char* page) {
+    // With Next from the welcome page; on the creation-type page the option given is chosen.
+    static bool Reach(const char* page, int option = -1) {
         StartWizard();
-        for (const char* shown : {"frm01", "frm02", "frm03"}) {
+        for (const char* shown : {"frm01", "frm02", "frm03", page}) {
             if (!RunUntil([&] { return PageInFront() && PageInFront()->name() == QLatin1String(shown); })) return false;
             if (qstrcmp(shown, page) == 0) return true;
+            if (qstrcmp(shown, "frm03") == 0 && option >= 0) {
+                auto* chosen = dynamic_cast<vb::OptionButton*>(PageInFront()->control(QStringLiteral("opt"), option));
+                if (!chosen || !chosen->userClick()) return false;
+            }
             if (!ClickButton(PageInFront(), "cmdNext")) return false;
         }
         return false;
@@ -88,6 +94,28 @@ TEST_F(PagesByHand, TheArrowKeysChooseTheNextOptionOfTheGroup) {
         for (int i = 0; i < 4; ++i) EXPECT_EQ(option(i)->Value(), i == step.chosen) << i;
         EXPECT_EQ(page->widget()->focusWidget(), radio(step.chosen));
     }
+}
+
+// A number of several digits typed into the label counter: each digit chooses a label, and the
+// next digit goes on into the counter, not into the label's text.
+TEST_F(PagesByHand, ANumberTypedIntoTheCounterChoosesThatLabel) {
+    ASSERT_TRUE(Reach("frm10", 2));
+    vb::Form* page = PageInFront();
+    auto* counter = dynamic_cast<vb::TextBox*>(page->control(QStringLiteral("txtCntLbl")));
+    ASSERT_NE(counter, nullptr);
+    QTest::mouseClick(counter->widget(), Qt::LeftButton);
+    ASSERT_EQ(page->widget()->focusWidget(), counter->widget());
+    QTest::keyClick(counter->widget(), Qt::Key_A, Qt::ControlModifier);
+    for (const char* digit : {"2", "5"}) QTest::keyClicks(page->widget()->focusWidget(), QString::fromLatin1(digit));
+    EXPECT_EQ(counter->Text().toStdString(), "25");
+    EXPECT_EQ(page->widget()->focusWidget(), counter->widget());
+    auto* box = dynamic_cast<vb::RichTextBox*>(page->control(QStringLiteral("rtf"), 1));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Text().toStdString(), "");
+    // A button still leaves the user in the label's text, ready to type.
+    ASSERT_TRUE(ClickButton(page, "cmdNextLbl"));
+    EXPECT_EQ(counter->Text().toStdString(), "26");
+    EXPECT_EQ(page->widget()->focusWidget(), box->widget()->focusProxy() ? box->widget()->focusProxy() : box->widget());
 }
 
 }  // namespace
