@@ -495,7 +495,14 @@ ListBox::ListBox(Form& form, QString name, int index) : Control(form, std::move(
     // current before it selects it, so the current row alone would be read while nothing is
     // selected; the keys select and make current in one step.
     QObject::connect(list()->selectionModel(), &QItemSelectionModel::selectionChanged, list(), [this] {
-        if (!quiet_) Fire(Click);
+        if (quiet_) return;
+        // Ctrl and a click leave no old list box without its row.
+        if (const QModelIndex current = list()->selectionModel()->currentIndex(); ListIndex() < 0 && current.isValid()) {
+            Quiet quiet(*this);
+            list()->selectionModel()->select(current, QItemSelectionModel::Select);
+            return;
+        }
+        Fire(Click);
     });
     QObject::connect(list(), &QAbstractItemView::doubleClicked, list(), [this] {
         if (!quiet_) Fire(DblClick);

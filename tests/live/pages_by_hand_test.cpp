@@ -67,6 +67,12 @@ TEST_F(PagesByHand, ARowClickedWithTheMouseIsTheProductChosen) {
         EXPECT_EQ(gWizard.nProductNo, list->ItemData(row));
     }
     EXPECT_NE(gWizard.nProductNo, before);
+    // Ctrl and a click on the row chosen leave it chosen.
+    const QRect at = view->visualRect(view->model()->index(4, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, at.center());
+    QApplication::processEvents();
+    EXPECT_EQ(list->ListIndex(), 4);
+    EXPECT_EQ(gWizard.nProductNo, list->ItemData(4));
 }
 
 // The arrow keys choose among the options of a group in their tab order, round the group, as
