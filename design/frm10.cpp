@@ -174,7 +174,7 @@ void frm10::SaveLabelTexts() {
     gWizard.sLabelList = labels;
 }
 
-void frm10::SwitchLabel(std::int16_t oldLabel, std::int16_t newLabel) {
+void frm10::SwitchLabel(std::int16_t oldLabel, std::int16_t newLabel, bool focusToBox) {
     if (oldLabel == newLabel) return;
     StoreBoxes(oldLabel);
     const LabelTextPair& from = gaLabelTexts[static_cast<std::size_t>(oldLabel)];
@@ -184,9 +184,7 @@ void frm10::SwitchLabel(std::int16_t oldLabel, std::int16_t newLabel) {
                                                                                      : to.sReturnAddrRtf);
     rtf(1).setTextRTF(to.sLabelRtf);
     DrawPageView();
-    // A number the user types into the counter goes on into the counter: its first digit would
-    // otherwise send the next into the label's text.
-    if (rtf(1).Visible() && !typingInCounter_) rtf(1).SetFocus();
+    if (focusToBox && rtf(1).Visible()) rtf(1).SetFocus();
 }
 
 void frm10::DrawPageView() {
@@ -299,9 +297,9 @@ void frm10::txtCntLbl_Change() {
     }
     inCounterChange_ = false;
     mCurLabel = target;
-    typingInCounter_ = typed;
-    SwitchLabel(old, mCurLabel);
-    typingInCounter_ = false;
+    // A number the user types into the counter goes on into the counter: its first digit would
+    // otherwise send the next into the label's text.
+    SwitchLabel(old, mCurLabel, !typed);
 }
 
 void frm10::cmdNext_Click() {

@@ -46,7 +46,7 @@ private:
     void LoadLabelTexts();
     void SaveLabelTexts();
     void StoreBoxes(std::int16_t label);
-    void SwitchLabel(std::int16_t oldLabel, std::int16_t newLabel);
+    void SwitchLabel(std::int16_t oldLabel, std::int16_t newLabel, bool focusToBox);
     void DrawPageView();
     void ArrangeNavControls();
     void LoadCaptions();
@@ -67,5 +67,4 @@ private:
     // Change must neither beep nor switch a second time.
     bool inCounterChange_ = false;
     bool settingCounter_ = false;   // a control puts a number into the counter
-    bool typingInCounter_ = false;  // the switch under way comes from the user's typing
 };

@@ -382,10 +382,12 @@ void OptionButton::pressAccessKey(bool ambiguous) {
     if (!ambiguous) radio()->click();
 }
 bool OptionButton::Value() const { return radio()->isChecked(); }
+bool OptionButton::inGroupWith(const OptionButton& other) const {
+    return other.widget()->parentWidget() == widget()->parentWidget();
+}
 void OptionButton::clearSiblings() {
     for (Control* c : form().controls())
-        if (auto* other = dynamic_cast<OptionButton*>(c);
-            other && other != this && other->widget()->parentWidget() == widget()->parentWidget()) {
+        if (auto* other = dynamic_cast<OptionButton*>(c); other && other != this && inGroupWith(*other)) {
             SignalBlock block(other->radio());
             other->radio()->setChecked(false);
         }
@@ -394,11 +396,10 @@ bool OptionButton::chooseNextInGroup(bool forward) {
     // The options of this container that can take the focus, in the form's tab order from here.
     std::vector<OptionButton*> group{this};
     for (QWidget* w = radio()->nextInFocusChain(); w && w != radio(); w = w->nextInFocusChain())
-        for (Control* c : form().controls())
-            if (auto* other = dynamic_cast<OptionButton*>(c);
-                other && other->radio() == w && other->widget()->parentWidget() == widget()->parentWidget() &&
-                other->widget()->isVisibleTo(form().widget()) && other->widget()->isEnabled())
-                group.push_back(other);
+        if (auto* other = dynamic_cast<OptionButton*>(form().controlOf(w));
+            other && other->radio() == w && inGroupWith(*other) && other->widget()->isVisibleTo(form().widget()) &&
+            other->widget()->isEnabled())
+            group.push_back(other);
     if (group.size() < 2) return false;
     OptionButton* next = forward ? group[1] : group.back();
     next->SetFocus();

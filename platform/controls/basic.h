@@ -121,6 +121,8 @@ public:
 
 private:
     QRadioButton* radio() const;
+    // Options of one container are one group: one of them is chosen.
+    bool inGroupWith(const OptionButton& other) const;
     void clearSiblings();
     // An arrow key chooses the next option of the same container in the tab order (forward) or
     // the one before, round the group; false when the group has no other.

@@ -93,9 +93,7 @@ TEST(LiveAfterTheEnd, TheWordProcessorsButtonsWorkAndClosingItEndsTheProgram) {
     ASSERT_TRUE(RunUntil([&] { return word::Application::running() == nullptr; }));
     EXPECT_FALSE(ProgramInUse());
 
-    vb::Forms::reset();
-    platform::Desktop::uninstall();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    live::EndLiveProgram();
 }
 
 }  // namespace

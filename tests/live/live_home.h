@@ -17,6 +17,7 @@
 #include "platform/controls/form.h"
 #include "platform/live_desktop.h"
 #include "platform/registry.h"
+#include "word/application.h"
 
 namespace live {
 
@@ -47,6 +48,14 @@ inline bool RunUntil(const std::function<bool()>& done) {
     waited.start();
     while (!done() && waited.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
+}
+
+// The live program taken down after a test: the word processor, the forms and the desktop.
+inline void EndLiveProgram() {
+    word::Application::quit();
+    vb::Forms::reset();
+    platform::Desktop::uninstall();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The page in front of the user, or null.

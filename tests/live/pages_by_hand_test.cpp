@@ -28,12 +28,7 @@ using live::RunUntil;
 class PagesByHand : public ::testing::Test {
 protected:
     void SetUp() override { InstallLiveDesktop(QStringLiteral(ORLIX_PROGRAM_DIR "/orlix-wizard")); }
-    void TearDown() override {
-        word::Application::quit();
-        vb::Forms::reset();
-        platform::Desktop::uninstall();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void TearDown() override { live::EndLiveProgram(); }
     // With Next from the welcome page; on the creation-type page the option given is chosen.
     static bool Reach(const char* page, int option = -1) {
         StartWizard();

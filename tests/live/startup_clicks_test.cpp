@@ -67,10 +67,7 @@ RunResult RunClickingEvery(int intervalMs, int afterStartupMs) {
     clicker.stop();
     result.ended = desktop.ended();
 
-    word::Application::quit();
-    vb::Forms::reset();
-    platform::Desktop::uninstall();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    live::EndLiveProgram();
     return result;
 }
 
